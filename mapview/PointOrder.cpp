@@ -1,0 +1,139 @@
+#include "PointOrder.h"
+
+#include <cmath>
+
+bool PointOrder::Less(double a, double b)
+{
+    if (std::isnan(a))
+        return false;
+    if (std::isnan(b))
+        return true;
+    return a < b;
+}
+
+void PointOrder::Update(std::uint32_t node)
+{
+    Node& n = nodes_[node];
+    n.subtree = Size(n.left) + static_cast<std::uint32_t>(n.ids.size()) + Size(n.right);
+}
+
+std::uint32_t PointOrder::RotateLeft(std::uint32_t node)
+{
+    const std::uint32_t r = nodes_[node].right;
+    nodes_[node].right = nodes_[r].left;
+    nodes_[r].left = node;
+    Update(node);
+    Update(r);
+    return r;
+}
+
+std::uint32_t PointOrder::RotateRight(std::uint32_t node)
+{
+    const std::uint32_t l = nodes_[node].left;
+    nodes_[node].left = nodes_[l].right;
+    nodes_[l].right = node;
+    Update(node);
+    Update(l);
+    return l;
+}
+
+std::uint32_t PointOrder::InsertNode(std::uint32_t at, std::uint32_t node)
+{
+    if (at == kNone)
+        return node;
+    if (Less(nodes_[node].x, nodes_[at].x)) {
+        const std::uint32_t child = InsertNode(nodes_[at].left, node);
+        nodes_[at].left = child;
+        if (nodes_[child].priority > nodes_[at].priority)
+            return RotateRight(at);
+    } else {
+        const std::uint32_t child = InsertNode(nodes_[at].right, node);
+        nodes_[at].right = child;
+        if (nodes_[child].priority > nodes_[at].priority)
+            return RotateLeft(at);
+    }
+    Update(at);
+    return at;
+}
+
+std::uint32_t PointOrder::NextPriority()
+{
+    // xorshift32: a fixed seed keeps the shape, and so the timings, repeatable.
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    return seed_;
+}
+
+int PointOrder::CountBefore(double x) const
+{
+    int before = 0;
+    std::uint32_t node = root_;
+    while (node != kNone) {
+        const Node& n = nodes_[node];
+        if (Less(n.x, x)) {
+            before += static_cast<int>(Size(n.left) + n.ids.size());
+            node = n.right;
+        } else {
+            node = n.left;
+        }
+    }
+    return before;
+}
+
+int PointOrder::Insert(double x, Id id)
+{
+    // Find the column, counting on the way down.
+    std::uint32_t node = root_;
+    while (node != kNone) {
+        Node& n = nodes_[node];
+        if (Less(x, n.x))
+            node = n.left;
+        else if (Less(n.x, x))
+            node = n.right;
+        else
+            break;
+    }
+    ++count_;
+    if (node != kNone) {
+        // An existing column: add to its end and to every count above it.
+        for (std::uint32_t at = root_;;) {
+            Node& n = nodes_[at];
+            ++n.subtree;
+            if (at == node)
+                break;
+            at = Less(x, n.x) ? n.left : n.right;
+        }
+        nodes_[node].ids.push_back(id);
+        return CountBefore(x) + static_cast<int>(nodes_[node].ids.size()) - 1;
+    }
+    const auto fresh = static_cast<std::uint32_t>(nodes_.size());
+    Node n;
+    n.x = x;
+    n.priority = NextPriority();
+    n.subtree = 1;
+    n.ids.push_back(id);
+    nodes_.push_back(std::move(n));
+    root_ = InsertNode(root_, fresh);
+    return CountBefore(x);
+}
+
+PointOrder::Id PointOrder::IdAt(int index) const
+{
+    std::uint32_t node = root_;
+    auto rest = static_cast<std::uint32_t>(index);
+    while (node != kNone) {
+        const Node& n = nodes_[node];
+        const std::uint32_t left = Size(n.left);
+        if (rest < left) {
+            node = n.left;
+            continue;
+        }
+        rest -= left;
+        if (rest < n.ids.size())
+            return n.ids[rest];
+        rest -= static_cast<std::uint32_t>(n.ids.size());
+        node = n.right;
+    }
+    return kNone;
+}
