@@ -95,7 +95,7 @@ def draw(size):
             # A passage into the unknown stops where the next room would begin.
             ux1 = ux0 + (ux1 - ux0) * 3 // 5
             uy1 = uy0 + (uy1 - uy0) * 3 // 5
-        # Pixel centres of the two ends, in half pixels to stay whole numbers.
+        # The pixels at the middle of the two end units.
         x0, y0 = ux0 * scale + scale // 2, uy0 * scale + scale // 2
         x1, y1 = ux1 * scale + scale // 2, uy1 * scale + scale // 2
         steps = max(abs(x1 - x0), abs(y1 - y0), 1)
