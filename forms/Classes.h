@@ -23,6 +23,9 @@ public:
     // Frees every owned component, last created first.
     void DestroyComponents();
 
+    // Where a stored layout nests this component: a control's parent, a series' chart.
+    virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+
 private:
     void Remove(TComponent* component);
 

@@ -67,6 +67,12 @@ void TChartSeries::SetParentChart(TChart* chart)
         parentChart_->AddSeries(this);
 }
 
+void TChartSeries::SetParentComponent(TComponent* parent)
+{
+    if (auto* chart = dynamic_cast<TChart*>(parent))
+        SetParentChart(chart);
+}
+
 void TChartSeries::Changed()
 {
     if (parentChart_)

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 class TChart;
+class TClassInfo;
 class TChartSeries;
 
 enum TChartListOrder { loNone, loAscending, loDescending };
@@ -85,6 +86,8 @@ class TChartSeries : public TComponent {
 public:
     explicit TChartSeries(TComponent* owner);
     ~TChartSeries() override;
+    static const TClassInfo& StaticClass();
+    void SetParentComponent(TComponent* parent) override;
 
     TChartValueList XValues;
     TChartValueList YValues;
@@ -137,6 +140,7 @@ private:
 class TPointSeries : public TChartSeries {
 public:
     explicit TPointSeries(TComponent* owner) : TChartSeries(owner) {}
+    static const TClassInfo& StaticClass();
     TSeriesPointer Pointer;
 };
 
@@ -144,6 +148,7 @@ public:
 class TLineSeries : public TChartSeries {
 public:
     explicit TLineSeries(TComponent* owner) : TChartSeries(owner) {}
+    static const TClassInfo& StaticClass();
     TSeriesPointer Pointer;
     TChartPen LinePen;
 };
@@ -152,6 +157,7 @@ public:
 class TArrowSeries : public TPointSeries {
 public:
     explicit TArrowSeries(TComponent* owner);
+    static const TClassInfo& StaticClass();
 
     TChartValueList& StartXValues;
     TChartValueList& StartYValues;

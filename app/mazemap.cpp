@@ -1,0 +1,14 @@
+// The program's start: the platform first, then the guarded entry routine.
+
+#include "Unit1.h"
+#include "forms/EntryRoutine.h"
+#include "forms/Platform.h"
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    (void)argc;
+    StartPlatform(argv[0]);
+    std::exit(RunEntryRoutine(&Form1));
+}

@@ -1,0 +1,74 @@
+#include "Dialogs.h"
+
+#include "Forms.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+void RunMessageBox(const String& caption, const String& text, bool errorIcon)
+{
+    QDialog dialog;
+    dialog.setObjectName("messageBox");
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+
+    auto* label = new QLabel(QString::fromStdString(text));
+    label->setObjectName("text");
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // Break at word boundaries so that no line is wider than half the screen.
+    const int maxWidth = screenRect.width() / 2;
+    const QRect textRect = label->fontMetrics().boundingRect(
+        QRect(0, 0, maxWidth, 100000), Qt::TextWordWrap | Qt::AlignLeft, label->text());
+    label->setWordWrap(textRect.width() >= maxWidth || label->text().contains('\n'));
+    label->setFixedSize(std::max(textRect.width(), 1), std::max(textRect.height(), label->fontMetrics().height()));
+
+    auto* textRow = new QHBoxLayout;
+    textRow->setSpacing(12);
+    if (errorIcon) {
+        auto* icon = new QLabel;
+        icon->setObjectName("icon");
+        const int size = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(size, size));
+        textRow->addWidget(icon, 0, Qt::AlignTop);
+    }
+    textRow->addWidget(label);
+
+    auto* ok = new QPushButton("OK");
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    ok->setMinimumWidth(75);
+    // Esc and the close box end the dialog like the OK button.
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(12);
+    column->addLayout(textRow);
+    column->addWidget(ok, 0, Qt::AlignHCenter);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    dialog.adjustSize();
+    dialog.move(screenRect.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    ok->setFocus();
+    dialog.exec();
+}
+
+}  // namespace
+
+void ShowMessage(const String& text) { RunMessageBox(Application ? Application->Title() : String(), text, false); }
+
+void ShowErrorBox(const String& caption, const String& text) { RunMessageBox(caption, text, true); }

@@ -1,0 +1,16 @@
+#pragma once
+// The panel: a raised frame that holds other controls.
+
+#include "Controls.h"
+
+enum TPanelBevel { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* owner);
+    static const TClassInfo& StaticClass();
+    TPanelBevel BevelOuter = bvRaised;
+    TPanelBevel BevelInner = bvNone;
+    int BevelWidth = 1;
+    TColor Color = clBtnFace;
+};

@@ -1,0 +1,141 @@
+#include "StdCtrls.h"
+
+#include "Dispatch.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QString ToQt(const String& text) { return QString::fromStdString(text); }
+
+// Enter presses the focused button, as Space does; Qt does that only in dialogs.
+class ButtonWidget : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()
+            && event->modifiers() == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+// The whole rectangle reacts to the mouse, not only the box and its caption.
+class CheckBoxWidget : public QCheckBox {
+public:
+    explicit CheckBoxWidget(TCheckBox* owner) : owner_(owner)
+    {
+        connect(this, &QAbstractButton::clicked, this, [this] { owner_->UserToggled(); });
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    TCheckBox* owner_;
+};
+
+// A click on the picked button leaves it picked; the group's rules live in TRadioButton.
+class RadioButtonWidget : public QRadioButton {
+public:
+    explicit RadioButtonWidget(TRadioButton* owner) : owner_(owner)
+    {
+        setAutoExclusive(false);
+        connect(this, &QAbstractButton::clicked, this, [this] { owner_->UserClicked(); });
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void nextCheckState() override
+    {
+        if (!isChecked())
+            setChecked(true);
+    }
+
+private:
+    TRadioButton* owner_;
+};
+
+TButton::TButton(TComponent* owner) : TWinControl(owner)
+{
+    auto* widget = new ButtonWidget();
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setAutoDefault(false);
+    QObject::connect(widget, &QAbstractButton::clicked, widget, [this] { Click(); });
+    AttachWidget(widget);
+    SetTabStop(true);
+}
+
+void TButton::CaptionChanged() { static_cast<QPushButton*>(Widget())->setText(ToQt(GetCaption())); }
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner)
+{
+    auto* widget = new CheckBoxWidget(this);
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setTristate(false);
+    AttachWidget(widget);
+    SetTabStop(true);
+}
+
+void TCheckBox::SetChecked(bool value)
+{
+    if (value == checked_)
+        return;
+    checked_ = value;
+    auto* widget = static_cast<QCheckBox*>(Widget());
+    const QSignalBlocker quiet(widget);
+    widget->setChecked(value);
+}
+
+void TCheckBox::UserToggled()
+{
+    // Qt has already flipped its box; ours follows, then the click is reported.
+    checked_ = static_cast<QCheckBox*>(Widget())->isChecked();
+    Click();
+}
+
+void TCheckBox::CaptionChanged() { static_cast<QCheckBox*>(Widget())->setText(ToQt(GetCaption())); }
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
+{
+    auto* widget = new RadioButtonWidget(this);
+    widget->setFocusPolicy(Qt::StrongFocus);
+    AttachWidget(widget);
+    SetTabStop(false);
+}
+
+void TRadioButton::SetChecked(bool value)
+{
+    if (value == checked_)
+        return;
+    checked_ = value;
+    SetTabStop(value);
+    {
+        auto* widget = static_cast<QRadioButton*>(Widget());
+        const QSignalBlocker quiet(widget);
+        widget->setChecked(value);
+    }
+    if (value && Parent())
+        for (TControl* sibling : Parent()->Controls())
+            if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this)
+                radio->SetChecked(false);
+}
+
+void TRadioButton::UserClicked()
+{
+    if (!checked_)
+        SetChecked(true);
+    Click();
+}
+
+void TRadioButton::CaptionChanged() { static_cast<QRadioButton*>(Widget())->setText(ToQt(GetCaption())); }

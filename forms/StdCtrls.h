@@ -1,0 +1,58 @@
+#pragma once
+// Buttons, check boxes and radio buttons.
+
+#include "Controls.h"
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+    static const TClassInfo& StaticClass();
+    bool Default = false;
+    bool Cancel = false;
+    int ModalResult = 0;
+
+protected:
+    void CaptionChanged() override;
+};
+
+// Two states only: ticked or not.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+    static const TClassInfo& StaticClass();
+
+    bool GetChecked() const { return checked_; }
+    // Ticks or unticks the box; runs no handler.
+    void SetChecked(bool value);
+    TProperty<TCheckBox, bool, &TCheckBox::GetChecked, &TCheckBox::SetChecked> Checked{this};
+    bool AllowGrayed = false;
+
+protected:
+    void CaptionChanged() override;
+
+private:
+    friend class CheckBoxWidget;
+    void UserToggled();
+    bool checked_ = false;
+};
+
+// One of the radio buttons that share a parent. It is a tab stop only while picked.
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent* owner);
+    static const TClassInfo& StaticClass();
+
+    bool GetChecked() const { return checked_; }
+    // True picks this button and unpicks its siblings; False unpicks this one alone.
+    // Neither runs a handler.
+    void SetChecked(bool value);
+    TProperty<TRadioButton, bool, &TRadioButton::GetChecked, &TRadioButton::SetChecked> Checked{this};
+
+protected:
+    void CaptionChanged() override;
+
+private:
+    friend class RadioButtonWidget;
+    void UserClicked();
+    bool checked_ = false;
+};
