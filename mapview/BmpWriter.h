@@ -1,0 +1,25 @@
+#pragma once
+// The Windows BMP encoder of the map export. Qt's own writer always writes
+// 24 bits per pixel and 3780 pixels per metre; the map file wants the
+// display's depth and no resolution, so we write the bytes ourselves.
+//
+// Written: 14-byte file header, 40-byte info header (BI_RGB, no colour
+// table), rows bottom first, each padded to a multiple of 4 bytes.
+// Depths: 32 (blue, green, red, 0), 24 (blue, green, red) and 16 in the
+// 5-5-5 layout. Palette depths are not written.
+
+#include <QByteArray>
+#include <QImage>
+
+// The bits per pixel of the file for a display of the given depth. 32, 24
+// and 16 are written as they are; 15 is the X11 name of 16-bit 5-5-5 pixels.
+// Anything else (palette displays of 8 bits or less, 0 for "unknown", odd
+// values) gets 24 bits, a true-colour depth that every reader takes.
+int BmpDepthFor(int displayDepth);
+
+// The depth of the file for the screen the program runs on.
+int ScreenBmpDepth();
+
+// The whole file for an image. bitsPerPixel goes through BmpDepthFor, so a
+// depth that is not written gives a 24-bit file. Alpha is dropped.
+QByteArray EncodeBmp(const QImage& image, int bitsPerPixel);
