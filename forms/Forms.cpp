@@ -93,6 +93,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 
 TForm::~TForm()
 {
+    if (Application)
+        Application->FormDestroyed(this);
     // The controls go first, while the window that holds their widgets still exists.
     DestroyComponents();
 }
@@ -310,6 +312,12 @@ TApplication::TApplication() : TComponent(nullptr)
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {}
+
+void TApplication::FormDestroyed(TForm* form)
+{
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
 
 void TApplication::FormCreated(TForm* form)
 {

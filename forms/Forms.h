@@ -101,6 +101,8 @@ public:
 
     // The error box for an exception's message.
     void ShowException(const Exception* exception);
+    // A form owned by the application is going away.
+    void FormDestroyed(TForm* form);
     // Called inside a catch block: drops an EAbort, displays an Exception, and
     // reports anything else in the generic error box.
     void HandleException(TObject* sender);

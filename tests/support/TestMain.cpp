@@ -1,14 +1,16 @@
 // The main of every headless test program: the platform on Qt's offscreen
-// backend, then GoogleTest.
+// backend, as the program starts it, then GoogleTest.
 
-#include <QApplication>
+#include "forms/Platform.h"
+
+#include <QByteArray>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    StartPlatform(argv[0]);
     return RUN_ALL_TESTS();
 }
