@@ -23,10 +23,7 @@ void PutU32(char*& out, std::uint32_t value)
 }
 
 // Row length in bytes, rounded up to whole 32-bit words.
-qsizetype RowBytes(int width, int bitsPerPixel)
-{
-    return (static_cast<qsizetype>(width) * bitsPerPixel + 31) / 32 * 4;
-}
+qsizetype RowBytes(int width, int bitsPerPixel) { return (static_cast<qsizetype>(width) * bitsPerPixel + 31) / 32 * 4; }
 
 }  // namespace
 
@@ -76,7 +73,7 @@ QByteArray EncodeBmp(const QImage& image, int bitsPerPixel)
     PutU32(out, infoHeaderSize);
     PutU32(out, static_cast<std::uint32_t>(width));
     PutU32(out, static_cast<std::uint32_t>(height));  // positive: bottom row first
-    PutU16(out, 1);                                    // planes
+    PutU16(out, 1);                                   // planes
     PutU16(out, static_cast<std::uint16_t>(depth));
     PutU32(out, 0);  // BI_RGB
     PutU32(out, static_cast<std::uint32_t>(imageBytes));

@@ -31,8 +31,8 @@ QImage Gradient(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 61 + 17) & 0xFF,
-                                      (x * 113 + y * 29 + 200) & 0xFF));
+            image.setPixel(x, y,
+                qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 61 + 17) & 0xFF, (x * 113 + y * 29 + 200) & 0xFF));
     return image;
 }
 
@@ -57,8 +57,8 @@ QImage DecodeRows(const QByteArray& bytes)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         // Bottom row first.
-        const auto* row = reinterpret_cast<const unsigned char*>(bytes.constData()) + offBits
-                          + (height - 1 - y) * rowBytes;
+        const auto* row =
+            reinterpret_cast<const unsigned char*>(bytes.constData()) + offBits + (height - 1 - y) * rowBytes;
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = row + x * pixelBytes;
             if (depth == 16) {
@@ -85,8 +85,8 @@ void ExpectPixels(const QImage& actual, const QImage& source, int depth)
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
             if (actual.pixel(x, y) != Stored(source.pixel(x, y), depth) && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << actual.pixel(x, y)
-                              << " instead of " << Stored(source.pixel(x, y), depth);
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << actual.pixel(x, y) << " instead of "
+                              << Stored(source.pixel(x, y), depth);
     EXPECT_EQ(wrong, 0);
 }
 
@@ -101,7 +101,7 @@ template <class Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_"
-           + std::to_string(info.param.depth) + "bit";
+        + std::to_string(info.param.depth) + "bit";
 }
 
 void PrintTo(const HeaderCase& c, std::ostream* os)
@@ -137,13 +137,11 @@ TEST_P(BmpHeaderTest, FieldsAndFileSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpHeaderTest,
-                         testing::Values(HeaderCase{641, 505, 32, 2564}, HeaderCase{641, 505, 24, 1924},
-                                         HeaderCase{641, 505, 16, 1284}, HeaderCase{1, 1, 32, 4},
-                                         HeaderCase{1, 1, 24, 4}, HeaderCase{1, 1, 16, 4},
-                                         HeaderCase{3, 2, 32, 12}, HeaderCase{3, 2, 24, 12},
-                                         HeaderCase{3, 2, 16, 8}, HeaderCase{2, 3, 24, 8},
-                                         HeaderCase{5, 1, 16, 12}, HeaderCase{4, 1, 24, 12}),
-                         CaseName<HeaderCase>);
+    testing::Values(HeaderCase{641, 505, 32, 2564}, HeaderCase{641, 505, 24, 1924}, HeaderCase{641, 505, 16, 1284},
+        HeaderCase{1, 1, 32, 4}, HeaderCase{1, 1, 24, 4}, HeaderCase{1, 1, 16, 4}, HeaderCase{3, 2, 32, 12},
+        HeaderCase{3, 2, 24, 12}, HeaderCase{3, 2, 16, 8}, HeaderCase{2, 3, 24, 8}, HeaderCase{5, 1, 16, 12},
+        HeaderCase{4, 1, 24, 12}),
+    CaseName<HeaderCase>);
 
 TEST(BmpWriterTest, MapSizedFilesHaveTheKnownLengths)
 {
@@ -172,12 +170,10 @@ TEST_P(BmpRoundTripTest, RowsReadBackAsTheImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpRoundTripTest,
-                         testing::Values(RoundTripCase{1, 1, 32}, RoundTripCase{1, 1, 24}, RoundTripCase{1, 1, 16},
-                                         RoundTripCase{3, 2, 32}, RoundTripCase{3, 2, 24}, RoundTripCase{3, 2, 16},
-                                         RoundTripCase{7, 5, 24}, RoundTripCase{7, 5, 16},
-                                         RoundTripCase{641, 505, 32}, RoundTripCase{641, 505, 24},
-                                         RoundTripCase{641, 505, 16}),
-                         CaseName<RoundTripCase>);
+    testing::Values(RoundTripCase{1, 1, 32}, RoundTripCase{1, 1, 24}, RoundTripCase{1, 1, 16}, RoundTripCase{3, 2, 32},
+        RoundTripCase{3, 2, 24}, RoundTripCase{3, 2, 16}, RoundTripCase{7, 5, 24}, RoundTripCase{7, 5, 16},
+        RoundTripCase{641, 505, 32}, RoundTripCase{641, 505, 24}, RoundTripCase{641, 505, 16}),
+    CaseName<RoundTripCase>);
 
 TEST(BmpWriterTest, PixelBytesOfKnownColours)
 {
@@ -188,18 +184,30 @@ TEST(BmpWriterTest, PixelBytesOfKnownColours)
     image.setPixel(2, 0, qRgb(0, 0, 255));
     image.setPixel(3, 0, qRgb(0x12, 0x34, 0x56));
 
-    EXPECT_EQ(EncodeBmp(image, 32).mid(54), QByteArray::fromHex("0000ff00" "00ff0000" "ff000000" "56341200"));
-    EXPECT_EQ(EncodeBmp(image, 24).mid(54), QByteArray::fromHex("0000ff" "00ff00" "ff0000" "563412"));
+    EXPECT_EQ(EncodeBmp(image, 32).mid(54),
+        QByteArray::fromHex("0000ff00"
+                            "00ff0000"
+                            "ff000000"
+                            "56341200"));
+    EXPECT_EQ(EncodeBmp(image, 24).mid(54),
+        QByteArray::fromHex("0000ff"
+                            "00ff00"
+                            "ff0000"
+                            "563412"));
     // 5-5-5: red 0x7C00, green 0x03E0, blue 0x001F, 0x12,0x34,0x56 -> 2,6,10 = 0x08CA.
-    EXPECT_EQ(EncodeBmp(image, 16).mid(54), QByteArray::fromHex("007c" "e003" "1f00" "ca08"));
+    EXPECT_EQ(EncodeBmp(image, 16).mid(54),
+        QByteArray::fromHex("007c"
+                            "e003"
+                            "1f00"
+                            "ca08"));
 }
 
 TEST(BmpWriterTest, SourceFormatDoesNotMatter)
 {
     const QImage image = Gradient(5, 3);
     const QByteArray expected = EncodeBmp(image, 24);
-    for (QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
-                                  QImage::Format_RGB888, QImage::Format_RGBX8888})
+    for (QImage::Format format :
+        {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888, QImage::Format_RGBX8888})
         EXPECT_EQ(EncodeBmp(image.convertToFormat(format), 24), expected) << "format " << format;
 }
 
@@ -210,8 +218,8 @@ struct DepthCase {
 
 TEST(BmpWriterTest, DepthForTheDisplay)
 {
-    const DepthCase cases[] = {{32, 32}, {24, 24}, {16, 16}, {15, 16}, {8, 24}, {4, 24},
-                               {1, 24},  {0, 24},  {-1, 24}, {30, 24}, {48, 24}};
+    const DepthCase cases[] = {{32, 32}, {24, 24}, {16, 16}, {15, 16}, {8, 24}, {4, 24}, {1, 24}, {0, 24}, {-1, 24},
+        {30, 24}, {48, 24}};
     for (const DepthCase& c : cases)
         EXPECT_EQ(BmpDepthFor(c.displayDepth), c.fileDepth) << "display depth " << c.displayDepth;
 }
@@ -291,9 +299,8 @@ TEST_P(BmpPillowTest, PillowReadsSizeAndPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpPillowTest,
-                         testing::Values(RoundTripCase{3, 2, 32}, RoundTripCase{3, 2, 24}, RoundTripCase{3, 2, 16},
-                                         RoundTripCase{1, 1, 24}, RoundTripCase{641, 505, 32},
-                                         RoundTripCase{641, 505, 24}, RoundTripCase{641, 505, 16}),
-                         CaseName<RoundTripCase>);
+    testing::Values(RoundTripCase{3, 2, 32}, RoundTripCase{3, 2, 24}, RoundTripCase{3, 2, 16}, RoundTripCase{1, 1, 24},
+        RoundTripCase{641, 505, 32}, RoundTripCase{641, 505, 24}, RoundTripCase{641, 505, 16}),
+    CaseName<RoundTripCase>);
 
 }  // namespace

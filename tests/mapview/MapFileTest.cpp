@@ -2,9 +2,9 @@
 // whole; a save that cannot create or write the file leaves the folder as it
 // was and raises the platform's exception; links and permission bits stay.
 
+#include "mapview/MapFile.h"
 #include "forms/SysUtils.h"
 #include "mapview/BmpWriter.h"
-#include "mapview/MapFile.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -66,7 +66,7 @@ void AddEntries(const QString& root, const QString& prefix, std::map<std::string
         } else {
             const QByteArray bytes = ReadAll(QString::fromLocal8Bit(path));
             entry = std::string("file ") + mode + " " + std::to_string(bytes.size()) + " "
-                    + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString();
+                + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString();
         }
     }
 }
@@ -219,42 +219,39 @@ struct FailureCase {
 
 const FailureCase failureCases[] = {
     {"ReadOnlyFile", "1.bmp", true, [](const QString&) { SetMode("1.bmp", 0444); },
-     [](const QString&) { SetMode("1.bmp", 0644); }, {"1.bmp"}},
+        [](const QString&) { SetMode("1.bmp", 0644); }, {"1.bmp"}},
     {"UnwritableFolder", "1.bmp", false, [](const QString& dir) { SetMode(dir, 0555); },
-     [](const QString& dir) { SetMode(dir, 0755); }, {"1.bmp"}},
+        [](const QString& dir) { SetMode(dir, 0755); }, {"1.bmp"}},
     {"UnwritableFolderAndFile", "1.bmp", true,
-     [](const QString& dir) {
-         SetMode("1.bmp", 0444);
-         SetMode(dir, 0555);
-     },
-     [](const QString& dir) {
-         SetMode(dir, 0755);
-         SetMode("1.bmp", 0644);
-     },
-     {"1.bmp"}},
+        [](const QString& dir) {
+            SetMode("1.bmp", 0444);
+            SetMode(dir, 0555);
+        },
+        [](const QString& dir) {
+            SetMode(dir, 0755);
+            SetMode("1.bmp", 0644);
+        },
+        {"1.bmp"}},
     {"FolderInTheWay", "1.bmp", false,
-     [](const QString&) {
-         ASSERT_TRUE(QDir().mkdir("1.bmp"));
-         QFile inner("1.bmp/inner.txt");
-         ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
-         inner.write("kept");
-         inner.close();
-         GiveToUser("1.bmp");
-         GiveToUser("1.bmp/inner.txt");
-     },
-     [](const QString&) { ASSERT_TRUE(QDir("1.bmp").removeRecursively()); }, {"1.bmp"}},
+        [](const QString&) {
+            ASSERT_TRUE(QDir().mkdir("1.bmp"));
+            QFile inner("1.bmp/inner.txt");
+            ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+            inner.write("kept");
+            inner.close();
+            GiveToUser("1.bmp");
+            GiveToUser("1.bmp/inner.txt");
+        },
+        [](const QString&) { ASSERT_TRUE(QDir("1.bmp").removeRecursively()); }, {"1.bmp"}},
     {"MissingFolder", "maps/1.bmp", false, [](const QString&) {},
-     [](const QString&) {
-         ASSERT_TRUE(QDir().mkdir("maps"));
-         GiveToUser("maps");
-     },
-     {"maps", "maps/1.bmp"}},
+        [](const QString&) {
+            ASSERT_TRUE(QDir().mkdir("maps"));
+            GiveToUser("maps");
+        },
+        {"maps", "maps/1.bmp"}},
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class MapFileFailureTest : public MapFileTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -282,7 +279,7 @@ TEST_P(MapFileFailureTest, CannotCreateLeavesEverythingAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, MapFileFailureTest, testing::ValuesIn(failureCases),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(MapFileTest, SavingTwiceReplacesWithTheLaterPicture)
 {
@@ -359,9 +356,7 @@ TEST_P(MapFileLinkTest, LinkStaysAndItsTargetIsReplaced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Target, MapFileLinkTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Existing" : "NotYetThere";
-                         });
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Existing" : "NotYetThere"; });
 
 // Fills a file system, then gives back the given number of bytes.
 void FillDisk(const char* fileName, off_t leaveFree)
@@ -421,8 +416,6 @@ TEST_P(MapFileFullDiskTest, FailedWriteKeepsTheEarlierFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeBytes, MapFileFullDiskTest, testing::Values(off_t{0}, off_t{256 * 1024}),
-                         [](const testing::TestParamInfo<off_t>& info) {
-                             return info.param == 0 ? std::string("NoRoom") : "RoomForPart";
-                         });
+    [](const testing::TestParamInfo<off_t>& info) { return info.param == 0 ? std::string("NoRoom") : "RoomForPart"; });
 
 }  // namespace
