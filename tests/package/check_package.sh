@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, unpacks it into a
+# scratch root and starts the program from there the way the desktop menu
+# would, in a private X server with a window manager. Passes when the window
+# appears and "выход" ends the program with status 0.
+#
+#   tests/package/check_package.sh BUILD_DIR
+#
+# KEEP_SCRATCH=1 keeps the scratch folder (package, unpacked root, screenshot).
+set -uo pipefail
+
+caption="рисовалка карт лабиринта"
+window_timeout=30
+exit_timeout=10
+
+build_dir="${1:-}"
+if [ -z "$build_dir" ] || [ ! -f "$build_dir/CPackConfig.cmake" ]; then
+  echo "usage: $0 BUILD_DIR (a configured build folder with CPackConfig.cmake)" >&2
+  exit 2
+fi
+build_dir="$(cd "$build_dir" && pwd)"
+
+fail()
+{
+  echo "FAIL: $*" >&2
+  exit 1
+}
+step()
+{
+  echo "-- $*"
+}
+
+for tool in cpack dpkg-deb Xvfb openbox xdotool xprop readelf file; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/deps installs it)"
+done
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/mazemap-package.XXXXXX")"
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+
+cleanup()
+{
+  local status=$?
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  if [ "$status" -eq 0 ] && [ "${KEEP_SCRATCH:-0}" != 1 ]; then
+    rm -rf "$scratch"
+  else
+    echo "scratch folder kept: $scratch"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# 1. The package, made in the scratch folder so that the build folder stays as it was.
+step "cpack -G DEB"
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/cpack" >"$scratch/cpack.log" 2>&1 \
+  || { cat "$scratch/cpack.log"; fail "cpack did not make the package"; }
+deb="$(find "$scratch/cpack" -maxdepth 1 -name 'mazemap_*.deb' | head -n 1)"
+[ -n "$deb" ] || fail "no mazemap_*.deb in $scratch/cpack"
+echo "   $(basename "$deb")"
+
+# 2. Its control data: the name and the run-time dependencies that linking cannot find.
+step "dpkg-deb -I"
+[ "$(dpkg-deb -f "$deb" Package)" = mazemap ] || fail "the package is not called mazemap"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "   Depends: $depends"
+# The bare package names, without versions, alternatives apart.
+dep_names=" $(echo "$depends" | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/:.*//; s/^ +//; s/ +$//' | tr '\n' ' ') "
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-wine fonts-liberation2; do
+  case "$dep_names" in
+    *" $needed "*) ;;
+    *) fail "Depends does not name $needed" ;;
+  esac
+done
+
+# 3. The files, unpacked into a scratch root as dpkg would install them.
+step "dpkg -x"
+root="$scratch/root"
+dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+program="$root/usr/bin/mazemap"
+desktop="$root/usr/share/applications/mazemap.desktop"
+[ -x "$program" ] || fail "usr/bin/mazemap is missing or not executable"
+[ -f "$desktop" ] || fail "usr/share/applications/mazemap.desktop is missing"
+for size in 16 48; do
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/mazemap.png"
+  [ -f "$icon" ] || fail "the ${size}x${size} icon is missing"
+  file "$icon" | grep -q "PNG image data, $size x $size" || fail "$(file "$icon")"
+done
+entry()
+{
+  sed -n "s/^$1=//p" "$desktop" | head -n 1
+}
+[ "$(entry Name)" = "$caption" ] || fail "the desktop entry's Name is '$(entry Name)'"
+[ "$(entry Icon)" = mazemap ] || fail "the desktop entry's Icon is '$(entry Icon)'"
+[ "$(entry Type)" = Application ] || fail "the desktop entry's Type is '$(entry Type)'"
+exec_line="$(entry Exec)"
+[ -x "$root/usr/bin/$exec_line" ] || fail "the desktop entry runs '$exec_line', which the package does not install"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+fi
+
+# Every library that the program links directly must come from a package that it depends on;
+# otherwise a fresh machine would install the package and the program would not start.
+step "direct libraries and their packages"
+ldd_out="$(ldd "$program")" || fail "ldd cannot read the program"
+if echo "$ldd_out" | grep -q 'not found'; then
+  echo "$ldd_out"
+  fail "the installed program misses libraries"
+fi
+while read -r soname; do
+  path="$(echo "$ldd_out" | awk -v n="$soname" '$1 == n { print $3 }')"
+  [ -n "$path" ] || continue
+  # With /usr merged, dpkg may know a library under /lib or under /usr/lib.
+  owner=""
+  for candidate in "$(readlink -f "$path")" "$path" "${path#/usr}" "/usr$path"; do
+    owner="$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1)"
+    [ -n "$owner" ] && break
+  done
+  [ -n "$owner" ] || fail "no installed package holds $path"
+  case "$dep_names" in
+    *" $owner "*) echo "   $soname: $owner" ;;
+    *) fail "$soname comes from $owner, which Depends does not name" ;;
+  esac
+done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+
+# 4. A private X server on a free display, and a window manager.
+step "Xvfb and openbox"
+exec {display_fd}>"$scratch/display"
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {display_fd}>&-
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || fail "Xvfb did not report its display"
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+echo "   DISPLAY=$DISPLAY"
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# 5. The installed program, started as the desktop entry says, from the scratch root only.
+step "start $exec_line from the unpacked package"
+mkdir -p "$scratch/work" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+(
+  cd "$scratch/work" || exit 1
+  unset LD_LIBRARY_PATH QT_PLUGIN_PATH
+  export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime"
+  export PATH="$root/usr/bin:$PATH"
+  exec "$exec_line"
+) >"$scratch/program.log" 2>&1 &
+app_pid=$!
+
+window=""
+deadline=$((SECONDS + window_timeout))
+while [ $SECONDS -lt $deadline ]; do
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    cat "$scratch/program.log"
+    fail "the program ended with status $status before its window appeared"
+  fi
+  window="$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^${caption}\$" 2>/dev/null | head -n 1)"
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { cat "$scratch/program.log"; fail "no window titled '$caption' within ${window_timeout} s"; }
+echo "   window $window"
+command -v import >/dev/null 2>&1 && import -window root "$scratch/screen.png" 2>/dev/null
+
+# 6. "выход" has the focus at start, so Enter presses it. Should the focus be elsewhere, the
+# button is clicked instead (client 768,448, 75 x 25), so that a focus fault does not hide
+# whether the package works; the fallback is reported.
+step "Enter on выход"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers Return
+ended_by="Enter"
+wait_for_exit()
+{
+  local until=$((SECONDS + $1))
+  while [ $SECONDS -lt $until ]; do
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+if ! wait_for_exit "$exit_timeout"; then
+  echo "   still running after Enter; clicking выход"
+  xdotool mousemove --window "$window" $((768 + 37)) $((448 + 12)) click 1
+  ended_by="a click"
+  wait_for_exit "$exit_timeout" || fail "the program did not end after Enter and a click on выход"
+fi
+wait "$app_pid"
+status=$?
+app_pid=""
+if [ "$status" -ne 0 ]; then
+  cat "$scratch/program.log"
+  fail "the program ended by $ended_by with status $status, not 0"
+fi
+echo "   ended by $ended_by with status 0"
+echo "PASS"
