@@ -1,0 +1,607 @@
+"""Drives the real mazemap window in a private X server.
+
+A Session starts Xvfb on a free display, openbox as the window manager and,
+when asked, a D-Bus session with the accessibility bus; then it starts the
+program, finds its window and lets a test click, type, look at the screen and
+wait for the exit status. Everything it started is stopped when the session
+closes, also when a test fails or the interpreter is killed by a signal.
+
+Run as a script with the argument "atspi-dump", it prints the accessible tree
+of one process as JSON. The tests call it in a child process so that each
+session's bus is read by a fresh at-spi client.
+"""
+
+import atexit
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import weakref
+
+try:
+    from PIL import Image
+except ImportError:  # the dumper mode needs no PIL
+    Image = None
+
+SCREEN_WIDTH = 1280
+SCREEN_HEIGHT = 1024
+CAPTION = "рисовалка карт лабиринта"
+
+# Generous limits: a loaded CI machine may be many times slower than this one.
+START_TIMEOUT = 30.0
+WINDOW_TIMEOUT = 30.0
+EXIT_TIMEOUT = 20.0
+POLL_INTERVAL = 0.02
+
+# The main window's controls: name, caption and place in the client area.
+CONTROLS = {
+    "Button2": ("выход", (768, 448, 75, 25)),
+    "CheckBox1": ("северо-западный", (656, 16, 113, 17)),
+    "CheckBox2": ("северный", (800, 16, 73, 17)),
+    "CheckBox3": ("северо-восточный", (904, 16, 113, 17)),
+    "CheckBox4": ("западный", (656, 104, 73, 17)),
+    "CheckBox5": ("восточный", (904, 104, 97, 17)),
+    "CheckBox6": ("юго-западный", (656, 193, 97, 16)),
+    "CheckBox7": ("южный", (800, 192, 57, 17)),
+    "CheckBox8": ("юго-восточный", (904, 192, 97, 17)),
+    "RadioButton1": ("тунель", (656, 32, 65, 17)),
+    "RadioButton2": ("тунель", (800, 32, 73, 17)),
+    "RadioButton3": ("тунель", (904, 32, 105, 17)),
+    "RadioButton4": ("тунель", (656, 120, 73, 17)),
+    "RadioButton5": ("тунель", (904, 120, 105, 17)),
+    "RadioButton6": ("тунель", (656, 208, 89, 17)),
+    "RadioButton7": ("тунель", (800, 208, 57, 17)),
+    "RadioButton8": ("тунель", (904, 208, 113, 17)),
+    "Button3": ("перейти", (736, 56, 161, 129)),
+    "CheckBox9": ("фонтан", (752, 288, 81, 41)),
+    "CheckBox10": ("выход на поверхность", (752, 328, 145, 41)),
+    "Button1": ("сохранить карту", (744, 408, 129, 25)),
+}
+CHART = (0, 0, 641, 505)
+MAIN_OUTER = (255, 175, 1031, 541)
+
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
+
+_live_sessions = weakref.WeakSet()
+
+
+def _close_all_sessions():
+    for session in list(_live_sessions):
+        session.close()
+
+
+atexit.register(_close_all_sessions)
+
+
+def _exit_on_signal(signum, frame):
+    # Turns ctest's timeout kill into a normal exit, so atexit stops our X server.
+    raise SystemExit(128 + signum)
+
+
+for _sig in (signal.SIGTERM, signal.SIGHUP):
+    try:
+        signal.signal(_sig, _exit_on_signal)
+    except (ValueError, OSError):
+        pass
+
+
+class HarnessError(AssertionError):
+    """Something the test waited for did not happen in time."""
+
+
+def poll(what, check, timeout, interval=POLL_INTERVAL):
+    """Calls check until it returns something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def program_path():
+    """The program under test: MAZEMAP_PROGRAM, set by CMake, or --program."""
+    path = os.environ.get("MAZEMAP_PROGRAM", "")
+    if not path:
+        raise unittest.SkipTest("MAZEMAP_PROGRAM is not set; pass --program PATH")
+    return os.path.abspath(path)
+
+
+def artefact_dir():
+    """Where screenshots are kept for a person to look at."""
+    path = os.environ.get("MAZEMAP_E2E_ARTEFACTS") or os.path.join(tempfile.gettempdir(), "mazemap-e2e")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def application_title(path):
+    """The title that the program's message boxes carry, taken from its file name:
+    no folder, nothing from the first full stop on, every letter after the first
+    in lower case."""
+    name = os.path.basename(path).split(".", 1)[0]
+    return name[:1] + name[1:].lower()
+
+
+def colour_box(image, colour):
+    """The bounding box (left, top, right, bottom) of the pixels of exactly this
+    colour, right and bottom exclusive; None when there is none."""
+    image = image.convert("RGB")
+    pixels = image.load()
+    width, height = image.size
+    xs, ys = [], []
+    for y in range(height):
+        for x in range(width):
+            if pixels[x, y] == colour:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+def count_colour(image, colour):
+    return sum(1 for pixel in image.convert("RGB").getdata() if pixel == colour)
+
+
+def main():
+    """unittest.main with --program and --artefacts taken off the command line."""
+    argv = [sys.argv[0]]
+    args = iter(sys.argv[1:])
+    for arg in args:
+        if arg == "--program":
+            os.environ["MAZEMAP_PROGRAM"] = next(args)
+        elif arg == "--artefacts":
+            os.environ["MAZEMAP_E2E_ARTEFACTS"] = next(args)
+        else:
+            argv.append(arg)
+    unittest.main(argv=argv, verbosity=2)
+
+
+class Rect:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+    def as_tuple(self):
+        return (self.x, self.y, self.width, self.height)
+
+    def box(self):
+        """The (left, top, right, bottom) box that PIL's crop takes."""
+        return (self.x, self.y, self.x + self.width, self.y + self.height)
+
+    def __eq__(self, other):
+        return isinstance(other, Rect) and self.as_tuple() == other.as_tuple()
+
+    def __repr__(self):
+        return "Rect(%d, %d, %d x %d)" % self.as_tuple()
+
+
+class Session:
+    """One X server, one window manager and at most one run of the program.
+
+    Use it as a context manager:
+
+        with Session(workdir) as s:
+            s.start_program()
+            main = s.wait_for_main_window()
+            ...
+    """
+
+    def __init__(self, workdir=None, accessibility=False):
+        missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+        if missing:
+            raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
+        self._own_tmp = tempfile.mkdtemp(prefix="mazemap-e2e-")
+        self.workdir = workdir or os.path.join(self._own_tmp, "work")
+        os.makedirs(self.workdir, exist_ok=True)
+        self.accessibility = accessibility
+        self.display = None
+        self.env = None
+        self.program = None
+        self.program_started_at = None
+        self._children = []
+        self._closed = False
+        _live_sessions.add(self)
+
+    # --- life of the session -------------------------------------------
+
+    def __enter__(self):
+        try:
+            self.start_display()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _spawn(self, argv, **kwargs):
+        # Each child leads its own process group, so that whatever it starts
+        # in turn (openbox's helpers, the accessibility bus) goes with it.
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        self._children.append(process)
+        return process
+
+    def start_display(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            log = open(os.path.join(self._own_tmp, "xvfb.log"), "wb")
+            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                         "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+                        pass_fds=(write_fd,), stderr=log)
+            log.close()
+            os.close(write_fd)
+            write_fd = -1
+            number = b""
+            deadline = time.monotonic() + START_TIMEOUT
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_fd], [], [], max(left, 0))
+                if not ready:
+                    raise HarnessError("Xvfb did not report its display")
+                chunk = os.read(read_fd, 64)
+                if not chunk:
+                    raise HarnessError("Xvfb ended before it reported its display")
+                number += chunk
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
+        self.display = ":" + number.decode().strip()
+
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env["XDG_RUNTIME_DIR"] = os.path.join(self._own_tmp, "runtime")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # The program must look the same everywhere: no desktop theme, one scale.
+        for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                     "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME",
+                     "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
+            env.pop(name, None)
+        self.env = env
+
+        self._spawn(["openbox", "--sm-disable"], env=env)
+        poll("openbox to manage the screen", self._window_manager_running, START_TIMEOUT)
+
+        if self.accessibility:
+            self._start_accessibility_bus()
+
+    def _window_manager_running(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id #" in out
+
+    def _start_accessibility_bus(self):
+        if shutil.which("dbus-daemon") is None:
+            raise RuntimeError("dbus-daemon is missing")
+        read_fd, write_fd = os.pipe()
+        self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_fd],
+                    env=self.env, pass_fds=(write_fd,))
+        os.close(write_fd)
+        address = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        try:
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], max(deadline - time.monotonic(), 0))
+                if not ready:
+                    raise HarnessError("dbus-daemon did not report its address")
+                chunk = os.read(read_fd, 256)
+                if not chunk:
+                    raise HarnessError("dbus-daemon ended before it reported its address")
+                address += chunk
+        finally:
+            os.close(read_fd)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.env["NO_AT_BRIDGE"] = "0"
+
+    def close(self):
+        """Stops the program and everything else that this session started."""
+        if self._closed:
+            return
+        self._closed = True
+        # The program first, then the window manager and the X server.
+        for process in reversed(self._children):
+            _stop_group(process)
+        self._children.clear()
+        if self.program is not None:
+            self._program_log.close()
+        shutil.rmtree(self._own_tmp, ignore_errors=True)
+
+    # --- small tools ----------------------------------------------------
+
+    def run(self, argv, check=True, timeout=30):
+        """Runs an X tool against this session's display; returns its output."""
+        result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=timeout)
+        if check and result.returncode != 0:
+            raise HarnessError("%s failed (%d): %s" % (" ".join(argv), result.returncode,
+                                                       result.stderr.decode(errors="replace").strip()))
+        return result.stdout.decode(errors="replace")
+
+    # --- the program ------------------------------------------------------
+
+    def start_program(self, args=(), path=None):
+        if self.program is not None:
+            raise RuntimeError("a session runs the program once")
+        path = path or program_path()
+        self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
+        self.program_started_at = time.monotonic()
+        self.program = self._spawn([path, *args], cwd=self.workdir, env=self.env,
+                                   stdout=self._program_log, stderr=subprocess.STDOUT)
+        return self.program
+
+    def program_output(self):
+        """What the program wrote to its standard output and error so far."""
+        self._program_log.flush()
+        self._program_log.seek(0)
+        return self._program_log.read().decode(errors="replace")
+
+    def wait_for_exit(self, timeout=EXIT_TIMEOUT):
+        """The program's exit status; fails if it is still running after timeout."""
+        try:
+            return self.program.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("the program did not end within %.0f s" % timeout) from None
+
+    def is_running(self):
+        return self.program is not None and self.program.poll() is None
+
+    # --- windows ----------------------------------------------------------
+
+    def managed_windows(self):
+        """Windows that the window manager manages: a list of (id, pid, title)."""
+        out = self.run(["wmctrl", "-l", "-p"], check=False)
+        windows = []
+        for line in out.splitlines():
+            parts = line.split(None, 4)
+            if len(parts) < 4:
+                continue
+            title = parts[4] if len(parts) == 5 else ""
+            windows.append((int(parts[0], 16), int(parts[2]), title))
+        return windows
+
+    def find_visible_window(self, name):
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"], check=False)
+        ids = [int(line) for line in out.split()]
+        return ids[0] if ids else None
+
+    def wait_for_main_window(self, timeout=WINDOW_TIMEOUT):
+        """Waits until the main window is mapped and managed; returns its id."""
+        def found():
+            if self.program is not None and self.program.poll() is not None:
+                raise HarnessError("the program ended with status %d before its window appeared:\n%s"
+                                   % (self.program.returncode, self.program_output()))
+            window = self.find_visible_window(CAPTION)
+            if window and self.frame_extents(window) is not None:
+                return window
+            return None
+        self.main_window = poll("the main window", found, timeout)
+        return self.main_window
+
+    def wait_for_dialog(self, timeout=WINDOW_TIMEOUT):
+        """Waits for a window of the program other than the main window; returns (id, title)."""
+        pid = self.program.pid
+
+        def found():
+            for window, window_pid, title in self.managed_windows():
+                if window_pid == pid and window != self.main_window and self._is_viewable(window):
+                    return (window, title)
+            return None
+        return poll("a message box", found, timeout)
+
+    def wait_for_no_dialog(self, timeout=WINDOW_TIMEOUT):
+        pid = self.program.pid
+        poll("the message box to close",
+             lambda: not [w for w, p, _ in self.managed_windows() if p == pid and w != self.main_window],
+             timeout)
+
+    def _is_viewable(self, window):
+        return "IsViewable" in self.run(["xwininfo", "-id", str(window)], check=False)
+
+    def window_title(self, window):
+        out = self.run(["xprop", "-id", str(window), "_NET_WM_NAME"], check=False)
+        if "=" not in out:
+            return None
+        return json.loads(out.split("=", 1)[1].strip())
+
+    def client_rect(self, window):
+        """The client area of a window, in screen coordinates."""
+        values = {}
+        for line in self.run(["xwininfo", "-id", str(window)]).splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return Rect(int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                    int(values["Width"]), int(values["Height"]))
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the frame that the window manager put round the window."""
+        out = self.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+        if "=" not in out:
+            return None
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def outer_rect(self, window):
+        """The window with its frame, in screen coordinates: what a person sees as the window."""
+        client = self.client_rect(window)
+        left, right, top, bottom = self.frame_extents(window)
+        return Rect(client.x - left, client.y - top, client.width + left + right, client.height + top + bottom)
+
+    def focused_window(self):
+        out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out else None
+
+    def wait_for_focus(self, window, timeout=WINDOW_TIMEOUT):
+        poll("window %d to have the keyboard focus" % window, lambda: self.focused_window() == window, timeout)
+
+    # --- input ------------------------------------------------------------
+
+    def click(self, window, x, y, button=1):
+        """Clicks at client coordinates of the window, as a person does with the mouse."""
+        client = self.client_rect(window)
+        self.run(["xdotool", "mousemove", "--sync", str(client.x + x), str(client.y + y),
+                  "click", str(button)])
+
+    def click_control(self, window, rect):
+        """Clicks the middle of a control given by its (left, top, width, height) in the client area."""
+        left, top, width, height = rect
+        self.click(window, left + width // 2, top + height // 2)
+
+    def click_named(self, window, name):
+        """Clicks the middle of one of the main window's controls, by its component name."""
+        self.click_control(window, CONTROLS[name][1])
+
+    def key(self, window, *keys):
+        """Presses keys in the window; it must have the focus, so real key events are sent."""
+        self.wait_for_focus(window)
+        result = subprocess.run(["xdotool", "key", "--window", str(window), *keys], env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=30)
+        # A key that ends the program or closes the window acts on the press, and
+        # xdotool then fails to send the release to a window that is gone.
+        if result.returncode != 0 and self._window_exists(window):
+            raise HarnessError("xdotool key %s failed: %s" % (" ".join(keys),
+                                                              result.stderr.decode(errors="replace").strip()))
+
+    def _window_exists(self, window):
+        return self.run(["xwininfo", "-id", str(window)], check=False) != ""
+
+    def close_window(self, window):
+        """Closes the window as its close box does."""
+        self.run(["wmctrl", "-i", "-c", "0x%x" % window])
+
+    # --- pictures ---------------------------------------------------------
+
+    def screenshot(self, name=None):
+        """The whole screen as an RGB image; saved as an artefact when a name is given."""
+        path = os.path.join(self._own_tmp, "screen.png")
+        self.run(["import", "-display", self.display, "-window", "root", "png24:" + path])
+        with Image.open(path) as image:
+            screen = image.convert("RGB")
+        if name:
+            screen.save(os.path.join(artefact_dir(), name + ".png"))
+        return screen
+
+    def client_image(self, window, name=None, screen=None):
+        """The client area of a window as an image."""
+        screen = screen or self.screenshot()
+        image = screen.crop(self.client_rect(window).box())
+        if name:
+            image.save(os.path.join(artefact_dir(), name + ".png"))
+        return image
+
+    def wait_for_image(self, what, window, rect, check, timeout=WINDOW_TIMEOUT):
+        """Takes pictures of a client rectangle until check(image) is true; returns that image.
+        Repainting is asynchronous, so a picture taken at once may be an old one."""
+        left, top, width, height = rect
+        last = []
+
+        def probe():
+            image = self.client_image(window).crop((left, top, left + width, top + height))
+            last[:] = [image]
+            return image if check(image) else None
+        try:
+            return poll(what, probe, timeout, interval=0.1)
+        except HarnessError:
+            if last:
+                last[0].save(os.path.join(artefact_dir(), "failed-" + what.replace(" ", "-") + ".png"))
+            raise
+
+    # --- accessibility ----------------------------------------------------
+
+    def accessible_tree(self, timeout=WINDOW_TIMEOUT):
+        """The program's accessible objects as dicts (role, name, states, extents, text),
+        read through at-spi in a child process; needs accessibility=True."""
+        if not self.accessibility:
+            raise RuntimeError("the session was started without the accessibility bus")
+
+        def read():
+            result = subprocess.run([sys.executable, os.path.abspath(__file__), "atspi-dump",
+                                     str(self.program.pid)], env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            if result.returncode != 0:
+                return None
+            nodes = json.loads(result.stdout)
+            return nodes or None
+        return poll("the program's accessible tree", read, timeout, interval=0.5)
+
+
+def _stop_group(process):
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+    # Whatever the group left behind goes too, even when its leader has ended.
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+# --- at-spi reader, run in a child process ----------------------------------
+
+
+def _dump_accessible_tree(pid):
+    import pyatspi
+
+    desktop = pyatspi.Registry.getDesktop(0)
+    nodes = []
+
+    def walk(obj, depth):
+        if obj is None or depth > 40:
+            return
+        node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth}
+        try:
+            states = obj.getState()
+            node["states"] = sorted(pyatspi.stateToString(s) for s in states.getStates())
+        except Exception:
+            node["states"] = []
+        try:
+            ext = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            node["extents"] = [ext.x, ext.y, ext.width, ext.height]
+        except Exception:
+            pass
+        try:
+            text = obj.queryText()
+            node["text"] = text.getText(0, text.characterCount)
+        except Exception:
+            pass
+        nodes.append(node)
+        for i in range(obj.childCount):
+            walk(obj.getChildAtIndex(i), depth + 1)
+
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                walk(app, 0)
+        except Exception:
+            continue
+    return nodes
+
+
+if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "atspi-dump":
+    json.dump(_dump_accessible_tree(int(sys.argv[2])), sys.stdout, ensure_ascii=False)
