@@ -3,7 +3,6 @@
 #include "forms/Dialogs.h"
 #include "forms/Streaming.h"
 
-#include <cstdlib>
 
 extern const char Unit1Layout[];
 
@@ -60,7 +59,7 @@ void TForm1::FormCreate(TObject* Sender)
     Series1->AddXY(CurrentX, CurrentY, "", clYellow);
 }
 
-void TForm1::Button2Click(TObject* Sender) { exit(0); }
+void TForm1::Button2Click(TObject* Sender) { Halt(0); }
 
 void TForm1::Button3Click(TObject* Sender)
 {

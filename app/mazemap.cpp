@@ -4,11 +4,10 @@
 #include "forms/EntryRoutine.h"
 #include "forms/Platform.h"
 
-#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
     (void)argc;
     StartPlatform(argv[0]);
-    std::exit(RunEntryRoutine(&Form1));
+    Halt(RunEntryRoutine(&Form1));
 }

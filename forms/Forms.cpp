@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include <cstdlib>
 
 TApplication* Application = nullptr;
 
@@ -340,7 +339,7 @@ void DoneApplication()
 void TApplication::Run()
 {
     if (!cleanupRegistered_) {
-        std::atexit(DoneApplication);
+        AddExitProc(DoneApplication);
         cleanupRegistered_ = true;
     }
     if (!mainForm_)

@@ -5,9 +5,17 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
+
+std::vector<void (*)()>& ExitProcs()
+{
+    static std::vector<void (*)()> procs;
+    return procs;
+}
 
 int qtArgc = 1;
 char* qtArgv[2] = {nullptr, nullptr};
@@ -33,5 +41,19 @@ void StartPlatform(const char* programPath)
     QApplication::setQuitOnLastWindowClosed(false);
     LoadSystemFonts();
     Application = new TApplication();
-    std::atexit(StopPlatform);
+}
+
+void AddExitProc(void (*procedure)()) { ExitProcs().push_back(procedure); }
+
+void Halt(int exitCode)
+{
+    auto& procs = ExitProcs();
+    while (!procs.empty()) {
+        void (*procedure)() = procs.back();
+        procs.pop_back();
+        procedure();
+    }
+    StopPlatform();
+    std::fflush(nullptr);
+    std::exit(exitCode);
 }

@@ -17,6 +17,15 @@ public:
     virtual ~TObject() = default;
 };
 
+// The runtime's process exit: runs the registered exit procedures (the
+// application's clean-up among them), then the platform's finalisation, then
+// ends the process with the status. Qt's objects must be gone before the C
+// library's exit handlers run, so this, not std::exit, is how the program ends.
+[[noreturn]] void Halt(int exitCode);
+
+// Registers a procedure for Halt to run; the last registered runs first.
+void AddExitProc(void (*procedure)());
+
 // A property that forwards reads and writes to its owner's getter and
 // setter. It holds only the owner's address.
 template <class Owner, class T, T (Owner::*Get)() const, void (Owner::*Set)(T)>
