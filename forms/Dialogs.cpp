@@ -61,6 +61,11 @@ void RunMessageBox(const String& caption, const String& text, bool errorIcon)
     column->addWidget(ok, 0, Qt::AlignHCenter);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
+    // Wide enough for the window manager to show the whole caption.
+    const int captionWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 120;
+    if (dialog.sizeHint().width() < captionWidth)
+        column->setContentsMargins(12 + (captionWidth - dialog.sizeHint().width()) / 2, 12,
+            12 + (captionWidth - dialog.sizeHint().width() + 1) / 2, 12);
     dialog.adjustSize();
     dialog.move(screenRect.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     ok->setFocus();
