@@ -3,7 +3,6 @@
 #include "forms/Dialogs.h"
 #include "forms/Streaming.h"
 
-
 extern const char Unit1Layout[];
 
 TForm1* Form1 = nullptr;
@@ -68,8 +67,8 @@ void TForm1::Button3Click(TObject* Sender)
         ShowMessage("Невыбрали тунель");
         return;
     }
-    if (!CheckBox1->Checked && !CheckBox2->Checked && !CheckBox3->Checked && !CheckBox4->Checked
-        && !CheckBox5->Checked && !CheckBox6->Checked && !CheckBox7->Checked && !CheckBox8->Checked) {
+    if (!CheckBox1->Checked && !CheckBox2->Checked && !CheckBox3->Checked && !CheckBox4->Checked && !CheckBox5->Checked
+        && !CheckBox6->Checked && !CheckBox7->Checked && !CheckBox8->Checked) {
         ShowMessage("Невыбрали ниодного напраления");
         return;
     }
@@ -96,7 +95,8 @@ void TForm1::Button3Click(TObject* Sender)
     }
 
     // One arrow per passage: green for the tunnel taken, red for the others.
-    TCheckBox* const directions[8] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8};
+    TCheckBox* const directions[8] = {
+        CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8};
     TRadioButton* const tunnels[8] = {
         RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5, RadioButton6, RadioButton7, RadioButton8};
     const int arrowX[8] = {-20, 0, 20, -20, 20, -20, 0, 20};

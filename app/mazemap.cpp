@@ -4,7 +4,6 @@
 #include "forms/EntryRoutine.h"
 #include "forms/Platform.h"
 
-
 int main(int argc, char* argv[])
 {
     (void)argc;

@@ -68,8 +68,11 @@ const TClassInfo& TWinControl::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TWinControl", &TControl::StaticClass(), nullptr);
-        i.Property("TabOrder", [](TComponent& c, const LayoutValue& v) { As<TWinControl>(c).TabOrder = LayoutInt(v); })
-            .Property("TabStop", [](TComponent& c, const LayoutValue& v) { As<TWinControl>(c).TabStop = LayoutBool(v); });
+        i.Property("TabOrder", [](TComponent& c, const LayoutValue& v) {
+             As<TWinControl>(c).TabOrder = LayoutInt(v);
+         }).Property("TabStop", [](TComponent& c, const LayoutValue& v) {
+            As<TWinControl>(c).TabStop = LayoutBool(v);
+        });
         return i;
     }();
     return info;
@@ -81,8 +84,8 @@ const TClassInfo& TButton::StaticClass()
         TClassInfo i("TButton", &TWinControl::StaticClass(), [](TComponent* owner) { return new TButton(owner); });
         i.Property("Default", [](TComponent& c, const LayoutValue& v) { As<TButton>(c).Default = LayoutBool(v); })
             .Property("Cancel", [](TComponent& c, const LayoutValue& v) { As<TButton>(c).Cancel = LayoutBool(v); })
-            .Property("ModalResult",
-                [](TComponent& c, const LayoutValue& v) { As<TButton>(c).ModalResult = LayoutInt(v); });
+            .Property(
+                "ModalResult", [](TComponent& c, const LayoutValue& v) { As<TButton>(c).ModalResult = LayoutInt(v); });
         return i;
     }();
     return info;
@@ -92,9 +95,11 @@ const TClassInfo& TCheckBox::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TCheckBox", &TWinControl::StaticClass(), [](TComponent* owner) { return new TCheckBox(owner); });
-        i.Property("Checked", [](TComponent& c, const LayoutValue& v) { As<TCheckBox>(c).Checked = LayoutBool(v); })
-            .Property("AllowGrayed",
-                [](TComponent& c, const LayoutValue& v) { As<TCheckBox>(c).AllowGrayed = LayoutBool(v); });
+        i.Property("Checked", [](TComponent& c, const LayoutValue& v) {
+             As<TCheckBox>(c).Checked = LayoutBool(v);
+         }).Property("AllowGrayed", [](TComponent& c, const LayoutValue& v) {
+            As<TCheckBox>(c).AllowGrayed = LayoutBool(v);
+        });
         return i;
     }();
     return info;
@@ -123,7 +128,8 @@ const TClassInfo& TPanel::StaticClass()
                 [](TComponent& c, const LayoutValue& v) {
                     As<TPanel>(c).BevelInner = static_cast<TPanelBevel>(LayoutSymbol(v, BevelNames()));
                 })
-            .Property("BevelWidth", [](TComponent& c, const LayoutValue& v) { As<TPanel>(c).BevelWidth = LayoutInt(v); })
+            .Property(
+                "BevelWidth", [](TComponent& c, const LayoutValue& v) { As<TPanel>(c).BevelWidth = LayoutInt(v); })
             .Property("Color", [](TComponent& c, const LayoutValue& v) { As<TPanel>(c).Color = LayoutColor(v); });
         return i;
     }();
@@ -136,17 +142,22 @@ const TClassInfo& TForm::StaticClass()
         TClassInfo i("TForm", &TWinControl::StaticClass(), nullptr);
         i.Property("Color", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Color = LayoutColor(v); })
             .Property("Font.Name", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Name = LayoutText(v); })
-            .Property("Font.Height", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Height = LayoutInt(v); })
-            .Property("Font.Color", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Color = LayoutColor(v); })
+            .Property(
+                "Font.Height", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Height = LayoutInt(v); })
+            .Property(
+                "Font.Color", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Color = LayoutColor(v); })
             .Property("Font.Charset",
-                [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Charset = LayoutSymbol(v, CharsetNames()); })
+                [](TComponent& c, const LayoutValue& v) {
+                    As<TForm>(c).Font.Charset = LayoutSymbol(v, CharsetNames());
+                })
             .Property("Font.Style", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Style = FontStyle(v); })
-            .Property("PixelsPerInch",
-                [](TComponent& c, const LayoutValue& v) { As<TForm>(c).PixelsPerInch = LayoutInt(v); })
+            .Property(
+                "PixelsPerInch", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).PixelsPerInch = LayoutInt(v); })
             .Property("TextHeight", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).TextHeight = LayoutInt(v); })
             .Property("OldCreateOrder",
                 [](TComponent& c, const LayoutValue& v) { As<TForm>(c).OldCreateOrder = LayoutBool(v); })
-            .Property("AutoScroll", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).AutoScroll = LayoutBool(v); })
+            .Property(
+                "AutoScroll", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).AutoScroll = LayoutBool(v); })
             .Property("Scaled", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Scaled = LayoutBool(v); })
             .Event("OnCreate", [](TComponent& c, TNotifyEvent e) { As<TForm>(c).OnCreate = std::move(e); });
         return i;

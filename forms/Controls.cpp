@@ -129,8 +129,7 @@ void TWinControl::SortByTabOrder()
         auto* win = dynamic_cast<TWinControl*>(c);
         return win ? win->tabOrder_ : -1;
     };
-    std::stable_sort(controls_.begin(), controls_.end(),
-        [&](TControl* a, TControl* b) { return order(a) < order(b); });
+    std::stable_sort(controls_.begin(), controls_.end(), [&](TControl* a, TControl* b) { return order(a) < order(b); });
 }
 
 void TWinControl::SetTabOrder(int value)
@@ -140,10 +139,7 @@ void TWinControl::SetTabOrder(int value)
         Parent()->SortByTabOrder();
 }
 
-void TWinControl::SetTabStop(bool value)
-{
-    tabStop_ = value;
-}
+void TWinControl::SetTabStop(bool value) { tabStop_ = value; }
 
 bool TWinControl::CanFocus() const
 {

@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QWidget>
 
-
 TApplication* Application = nullptr;
 
 namespace {
@@ -177,7 +176,9 @@ void TForm::ScaleForScreen(int screenPixelsPerInch)
     ApplyFont();
     const int lineHeight = QFontMetrics(window_->font()).height();
     if (lineHeight != TextHeight && TextHeight > 0) {
-        auto scale = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * lineHeight / TextHeight)); };
+        auto scale = [&](int v) {
+            return static_cast<int>(std::lround(static_cast<double>(v) * lineHeight / TextHeight));
+        };
         std::vector<TControl*> all;
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto* control = dynamic_cast<TControl*>(Components(i)); control && control != this)

@@ -229,10 +229,7 @@ const std::map<String, TColor>& ColorNames()
     return names;
 }
 
-[[noreturn]] void WrongValue(const LayoutValue& value)
-{
-    Fail(value.line, "invalid property value");
-}
+[[noreturn]] void WrongValue(const LayoutValue& value) { Fail(value.line, "invalid property value"); }
 
 }  // namespace
 
@@ -285,8 +282,7 @@ int LayoutSymbol(const LayoutValue& value, const std::map<String, int>& symbols)
 
 TClassInfo::TClassInfo(String className, const TClassInfo* base, std::function<TComponent*(TComponent*)> create)
     : className_(std::move(className)), base_(base), create_(std::move(create))
-{
-}
+{}
 
 TComponent* TClassInfo::Create(TComponent* owner) const
 {
@@ -360,8 +356,8 @@ std::vector<String> TFormClass::FieldNames() const
 
 namespace {
 
-void ApplyProperties(TComponent& component, const TClassInfo& info, const LayoutObject& object, TForm& form,
-    const TFormClass& formClass)
+void ApplyProperties(
+    TComponent& component, const TClassInfo& info, const LayoutObject& object, TForm& form, const TFormClass& formClass)
 {
     for (const LayoutProperty& property : object.properties) {
         if (const auto* event = info.FindEvent(property.name)) {

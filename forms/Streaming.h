@@ -25,8 +25,8 @@ class TForm;
 struct LayoutValue {
     enum Kind { Integer, Text, Symbol, Set, List } kind = Integer;
     long long integer = 0;
-    String text;                 // Text and Symbol
-    std::vector<String> items;   // Set (symbols) and List (texts)
+    String text;                // Text and Symbol
+    std::vector<String> items;  // Set (symbols) and List (texts)
     int line = 0;
 };
 

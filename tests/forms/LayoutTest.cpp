@@ -54,9 +54,9 @@ public:
         static TFormClass formClass("TSmallForm", nullptr);
         formClass = TFormClass("TSmallForm", layout)
                         .Field("Button1", &TSmallForm::Button1)
-                                          .Field("Panel1", &TSmallForm::Panel1)
-                                          .Field("CheckBox1", &TSmallForm::CheckBox1)
-                                          .Method("Button1Click", &TSmallForm::Button1Click);
+                        .Field("Panel1", &TSmallForm::Panel1)
+                        .Field("CheckBox1", &TSmallForm::CheckBox1)
+                        .Method("Button1Click", &TSmallForm::Button1Click);
         return formClass;
     }
 };
@@ -90,7 +90,7 @@ TEST_P(SmallFormLayout, BuildsOrLeavesTheReferenceEmpty)
 }
 
 #define OBJECTS                                                                                                        \
-    "  object Button1: TButton\n    OnClick = Button1Click\n  end\n"                                                 \
+    "  object Button1: TButton\n    OnClick = Button1Click\n  end\n"                                                   \
     "  object Panel1: TPanel\n    object CheckBox1: TCheckBox\n    end\n  end\n"
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SmallFormLayout,

@@ -18,8 +18,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, ExceptionText,
     ::testing::Values(TextCase{"Cannot create file 1.bmp", "Cannot create file 1.bmp."},
         TextCase{"ends in digit 7", "ends in digit 7."}, TextCase{"already.", "already."}, TextCase{"loud!", "loud!"},
         TextCase{"comma,", "comma,"}, TextCase{"dash-", "dash-"}, TextCase{"(paren)", "(paren)"},
-        TextCase{"blank ", "blank "}, TextCase{"", ""}, TextCase{"ошибка", "ошибка."},
-        TextCase{"slash/", "slash/."}));
+        TextCase{"blank ", "blank "}, TextCase{"", ""}, TextCase{"ошибка", "ошибка."}, TextCase{"slash/", "slash/."}));
 
 class TitleRule : public ::testing::TestWithParam<TextCase> {};
 

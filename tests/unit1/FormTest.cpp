@@ -326,8 +326,7 @@ class MessageBoxClosing : public MainFormTest, public ::testing::WithParamInterf
 TEST_P(MessageBoxClosing, ShowsTextWithTitleAndNoIconAndCloses)
 {
     bool modal = false;
-    const auto boxes = AnswerBoxes(
-        [] { ShowMessage("Вы переместилися по Южному тунелю."); },
+    const auto boxes = AnswerBoxes([] { ShowMessage("Вы переместилися по Южному тунелю."); },
         [&](const testing_support::ShownBox&) {
             QWidget* box = QApplication::activeModalWidget();
             modal = box && box->isModal();
@@ -341,8 +340,8 @@ TEST_P(MessageBoxClosing, ShowsTextWithTitleAndNoIconAndCloses)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxClosing,
-    ::testing::Values(CloseBy::Ok, CloseBy::Enter, CloseBy::Escape, CloseBy::CloseBox));
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MessageBoxClosing, ::testing::Values(CloseBy::Ok, CloseBy::Enter, CloseBy::Escape, CloseBy::CloseBox));
 
 TEST_F(MainWindow, MessageBoxWrapsAtHalfTheScreenAndIsCentred)
 {

@@ -15,7 +15,8 @@ TEST_F(StartState, AnchorsAndTheYellowStartRoom)
     EXPECT_EQ(Form1->Series4->XValues[0], 0);
     EXPECT_EQ(Form1->Series4->YValues[0], -300);
     EXPECT_EQ(Form1->Series4->YValues[1], 300);
-    for (TChartSeries* anchors : {static_cast<TChartSeries*>(Form1->Series3), static_cast<TChartSeries*>(Form1->Series4)})
+    for (TChartSeries* anchors :
+        {static_cast<TChartSeries*>(Form1->Series3), static_cast<TChartSeries*>(Form1->Series4)})
         for (int i = 0; i < anchors->Count(); ++i) {
             EXPECT_EQ(anchors->ValueColor[i], clTeeColor);
             EXPECT_EQ(anchors->Labels[i], "");
