@@ -2,6 +2,7 @@
 
 #include "TChart.h"
 
+#include <algorithm>
 #include <cmath>
 
 int TChartValueList::Count() const { return owner_->Count(); }
@@ -82,13 +83,15 @@ void TChartSeries::Changed()
 TArrowSeries::TArrowSeries(TComponent* owner)
     : TPointSeries(owner), StartXValues(XValues), StartYValues(YValues), EndXValues(this, "EndX"),
       EndYValues(this, "EndY")
-{
-}
+{}
 
 int TArrowSeries::AddArrow(double x0, double y0, double x1, double y1, const String& label, TColor color)
 {
     // The end lists are stored by id too, so they follow the point wherever it is inserted.
     EndXValues.Append(x1);
     EndYValues.Append(y1);
+    // NaN compares false and leaves the reach as it was.
+    reachX_ = std::max(reachX_, std::fabs(x1 - x0));
+    reachY_ = std::max(reachY_, std::fabs(y1 - y0));
     return AddXY(x0, y0, label, color);
 }

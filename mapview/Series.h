@@ -168,4 +168,13 @@ public:
     int ArrowHeight() const { return Pointer.VertSize; }
 
     int AddArrow(double x0, double y0, double x1, double y1, const String& label = "", TColor color = clTeeColor);
+
+    // The largest |end - start| of any arrow in X and in Y, so that drawing
+    // can tell which columns may reach into view.
+    double MaxReachX() const { return reachX_; }
+    double MaxReachY() const { return reachY_; }
+
+private:
+    double reachX_ = 0;
+    double reachY_ = 0;
 };

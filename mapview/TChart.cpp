@@ -1,30 +1,109 @@
 #include "TChart.h"
 
+#include "BmpWriter.h"
+#include "MapFile.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
+// A drag of more than this many pixels each way zooms or undoes.
+constexpr int kZoomThreshold = 16;
+
 class ChartWidget : public QWidget {
 public:
-    explicit ChartWidget(TChart* chart) : chart_(chart) { setFocusPolicy(Qt::NoFocus); }
+    explicit ChartWidget(TChart* chart) : chart_(chart)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        // The picture covers every pixel, so Qt need not clear the background first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const TColor rgb = ColorToRGB(chart_->Color);
-        painter.fillRect(rect(), QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+        painter.drawImage(0, 0, chart_->Picture(width(), height()));
+        if (drag_ == Drag::Zoom) {
+            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRect(start_, last_).normalized());
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (drag_ != Drag::None)
+            return;
+        const QPoint at = event->position().toPoint();
+        if (!chart_->Layout(width(), height()).plot.Contains(at.x(), at.y()))
+            return;
+        if (event->button() == Qt::LeftButton)
+            drag_ = Drag::Zoom;
+        else if (event->button() == Qt::RightButton)
+            drag_ = Drag::Scroll;
+        else
+            return;
+        start_ = last_ = at;
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const QPoint at = event->position().toPoint();
+        if (drag_ == Drag::Zoom) {
+            last_ = at;
+            update();
+        } else if (drag_ == Drag::Scroll && at != last_) {
+            chart_->ScrollBy(at.x() - last_.x(), at.y() - last_.y());
+            last_ = at;
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QPoint at = event->position().toPoint();
+        if (drag_ == Drag::Zoom && event->button() == Qt::LeftButton) {
+            drag_ = Drag::None;
+            const int dx = at.x() - start_.x();
+            const int dy = at.y() - start_.y();
+            if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
+                if (dx > 0 && dy > 0)
+                    chart_->ZoomRect(start_.x(), start_.y(), at.x(), at.y());
+                else
+                    chart_->UndoZoom();
+            }
+            update();
+        } else if (drag_ == Drag::Scroll && event->button() == Qt::RightButton) {
+            if (at != last_)
+                chart_->ScrollBy(at.x() - last_.x(), at.y() - last_.y());
+            drag_ = Drag::None;
+        }
     }
 
 private:
+    enum class Drag { None, Zoom, Scroll };
     TChart* chart_;
+    Drag drag_ = Drag::None;
+    QPoint start_;
+    QPoint last_;
 };
+
+double ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : 96;
+}
 
 }  // namespace
 
-TChart::TChart(TComponent* owner) : TWinControl(owner)
+TChart::TChart(TComponent* owner)
+    : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), painter_(std::make_unique<ChartPainter>())
 {
     AttachWidget(new ChartWidget(this));
     SetTabStop(false);
@@ -38,6 +117,7 @@ TChart::~TChart()
 
 void TChart::Invalidate()
 {
+    pictureValid_ = false;
     if (Widget())
         Widget()->update();
 }
@@ -54,4 +134,67 @@ void TChart::RemoveSeries(TChartSeries* series)
     Invalidate();
 }
 
-void TChart::SaveToBitmapFile(const String&) {}
+ChartRanges TChart::AxisRanges() const { return zoomed_ ? userRanges_ : FitRanges(series_); }
+
+ChartLayout TChart::Layout(int width, int height) const
+{
+    return ComputeLayout(width, height, AxisRanges(), MetricsOf(labelFont_));
+}
+
+void TChart::ZoomRect(int left, int top, int right, int bottom)
+{
+    const ChartLayout layout = Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
+    const double x0 = layout.x.mapping.FromPixel(left);
+    const double x1 = layout.x.mapping.FromPixel(right);
+    const double y0 = layout.y.mapping.FromPixel(top);
+    const double y1 = layout.y.mapping.FromPixel(bottom);
+    userRanges_ = {{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}};
+    zoomed_ = true;
+    Invalidate();
+}
+
+void TChart::ScrollBy(int dx, int dy)
+{
+    const ChartLayout layout = Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
+    // The map follows the mouse: moving it right shows what lies further left.
+    const double ux = dx * layout.x.mapping.UnitsPerPixel();
+    const double uy = dy * layout.y.mapping.UnitsPerPixel();
+    ChartRanges r = AxisRanges();
+    r.x.min -= ux;
+    r.x.max -= ux;
+    r.y.min += uy;
+    r.y.max += uy;
+    userRanges_ = r;
+    zoomed_ = true;
+    Invalidate();
+}
+
+void TChart::UndoZoom()
+{
+    zoomed_ = false;
+    Invalidate();
+}
+
+void TChart::PaintTo(QImage& image, ChartPaintMethod method) const { painter_->Paint(image, *this, method); }
+
+const QImage& TChart::Picture(int width, int height)
+{
+    if (!pictureValid_ || picture_.width() != width || picture_.height() != height) {
+        if (picture_.width() != width || picture_.height() != height)
+            picture_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+        if (!picture_.isNull())
+            PaintTo(picture_);
+        pictureValid_ = true;
+    }
+    return picture_;
+}
+
+void TChart::SaveToBitmapFile(const String& fileName)
+{
+    // A new image of the chart's own size, whatever the window's size; it
+    // starts white, as the platform's bitmap does, and the drawing covers it.
+    QImage image(std::max(GetWidth(), 1), std::max(GetHeight(), 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PaintTo(image);
+    SaveBitmapFile(image, ScreenBmpDepth(), fileName);
+}

@@ -3,10 +3,15 @@
 // data or set by a zoom or scroll), keeps an off-screen picture of itself,
 // and can save that picture as a bitmap file.
 
+#include "ChartGeometry.h"
+#include "ChartPainter.h"
 #include "Series.h"
 #include "forms/Controls.h"
 #include "forms/ExtCtrls.h"
 
+#include <QFont>
+#include <QImage>
+#include <memory>
 #include <vector>
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -51,10 +56,38 @@ public:
     // Draws the view into a new image of its own size and writes it as a BMP file.
     void SaveToBitmapFile(const String& fileName);
 
+    // The axis ranges in force: fitted to the data, or as the user set them.
+    ChartRanges AxisRanges() const;
+    // True from the first zoom or scroll until an undo.
+    bool Zoomed() const { return zoomed_; }
+    // Sets both axes to the part of the view that a pixel rectangle covers.
+    void ZoomRect(int left, int top, int right, int bottom);
+    // Moves the map by a number of pixels with the mouse (right, down).
+    void ScrollBy(int dx, int dy);
+    // Back to fitting the data.
+    void UndoZoom();
+
+    // Where everything goes in a picture of the given size.
+    ChartLayout Layout(int width, int height) const;
+    ChartLayout Layout() const { return Layout(GetWidth(), GetHeight()); }
+    QFont LabelFont() const { return labelFont_; }
+
+    // Draws the whole view into an image of any size.
+    void PaintTo(QImage& image, ChartPaintMethod method = ChartPaintMethod::Fast) const;
+    // The off-screen picture at the given size: drawn again only when
+    // something changed since it was last drawn, or the size differs.
+    const QImage& Picture(int width, int height);
+
 private:
     friend class TChartSeries;
     void AddSeries(TChartSeries* series);
     void RemoveSeries(TChartSeries* series);
 
     std::vector<TChartSeries*> series_;
+    bool zoomed_ = false;
+    ChartRanges userRanges_;
+    QFont labelFont_;
+    std::unique_ptr<ChartPainter> painter_;
+    QImage picture_;
+    bool pictureValid_ = false;
 };

@@ -1,0 +1,207 @@
+#include "ChartGeometry.h"
+
+#include "Series.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void Widen(AxisRange& range, bool& any, const TChartValueList& list)
+{
+    if (!list.HasNumbers())
+        return;
+    if (!any) {
+        range = {list.MinValue(), list.MaxValue()};
+        any = true;
+        return;
+    }
+    range.min = std::min(range.min, list.MinValue());
+    range.max = std::max(range.max, list.MaxValue());
+}
+
+void NotEmpty(AxisRange& range, bool any)
+{
+    if (!any)
+        range = {0, 0};
+    if (!(range.max > range.min)) {
+        range.min -= 1;
+        range.max += 1;
+    }
+}
+
+}  // namespace
+
+ChartRanges FitRanges(const std::vector<TChartSeries*>& series)
+{
+    ChartRanges r;
+    bool anyX = false;
+    bool anyY = false;
+    for (const TChartSeries* s : series) {
+        if (!s->Active || s->Count() == 0)
+            continue;
+        Widen(r.x, anyX, s->XValues);
+        Widen(r.y, anyY, s->YValues);
+        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s)) {
+            Widen(r.x, anyX, arrows->EndXValues);
+            Widen(r.y, anyY, arrows->EndYValues);
+        }
+    }
+    NotEmpty(r.x, anyX);
+    NotEmpty(r.y, anyY);
+    return r;
+}
+
+int ChartMarginX(int width) { return RoundPixel(width * 0.03); }
+int ChartMarginY(int height) { return RoundPixel(height * 0.04); }
+
+QString FormatAxisLabel(double value)
+{
+    // The one place that knows the number conventions of the labels.
+    const QChar groupSeparator(0x00A0);
+    const QChar decimalSeparator(',');
+
+    if (!std::isfinite(value))
+        return QString();
+    const double thousandths = std::round(std::fabs(value) * 1000);
+    const bool negative = value < 0 && thousandths != 0;
+    QString digits;
+    int fraction = 0;
+    if (thousandths < 9.0e15) {
+        const auto n = static_cast<long long>(thousandths);
+        digits = QString::number(n / 1000);
+        fraction = static_cast<int>(n % 1000);
+    } else {
+        digits = QString::number(std::round(std::fabs(value)), 'f', 0);
+    }
+    QString text;
+    const int count = static_cast<int>(digits.size());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
+            text += groupSeparator;
+        text += digits[i];
+    }
+    if (fraction != 0) {
+        QString decimals = QString::number(fraction).rightJustified(3, '0');
+        while (decimals.endsWith('0'))
+            decimals.chop(1);
+        text += decimalSeparator;
+        text += decimals;
+    }
+    return negative ? QChar('-') + text : text;
+}
+
+namespace {
+
+constexpr double kMantissas[] = {1, 2, 2.5, 5};
+
+double StepOf(int exponent, int mantissa) { return kMantissas[mantissa] * std::pow(10.0, exponent); }
+
+bool Allowed(int exponent, int mantissa) { return exponent > -3 || (exponent == -3 && mantissa != 2); }
+
+}  // namespace
+
+double NiceStepAtLeast(double v)
+{
+    if (!(v > 0.001))
+        return 0.001;
+    if (!std::isfinite(v))
+        return v;
+    int exponent = static_cast<int>(std::floor(std::log10(v)));
+    for (int guard = 0; guard < 4; ++guard, ++exponent)
+        for (int m = 0; m < 4; ++m)
+            if (Allowed(exponent, m) && StepOf(exponent, m) >= v * (1 - 1e-12))
+                return StepOf(exponent, m);
+    return StepOf(exponent, 0);
+}
+
+double NextNiceStep(double step)
+{
+    const int exponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+    const double mantissa = step / std::pow(10.0, exponent);
+    for (int m = 0; m < 4; ++m)
+        if (kMantissas[m] > mantissa * (1 + 1e-9) && Allowed(exponent, m))
+            return StepOf(exponent, m);
+    return StepOf(exponent + 1, 0);
+}
+
+std::vector<double> LabelValues(AxisRange range, double step)
+{
+    std::vector<double> values;
+    if (!(step > 0) || !std::isfinite(range.min) || !std::isfinite(range.max))
+        return values;
+    // A small tolerance so that a range edge that is a multiple of the step
+    // gets its label despite rounding.
+    const double first = std::ceil(range.min / step - 1e-9);
+    const double last = std::floor(range.max / step + 1e-9);
+    if (last - first > 100000)
+        return values;
+    for (double k = first; k <= last; ++k)
+        values.push_back(k == 0 ? 0.0 : k * step);
+    return values;
+}
+
+double ChooseLabelStep(AxisRange range, int pixels, const std::function<int(double step)>& needed)
+{
+    const double length = range.max - range.min;
+    if (pixels <= 0 || !(length > 0))
+        return NiceStepAtLeast(length > 0 ? length : 1);
+    // No label is narrower than 8 pixels apart, so start there.
+    double step = NiceStepAtLeast(length * 8 / pixels);
+    for (int guard = 0; guard < 64; ++guard) {
+        if (step * pixels / length >= needed(step))
+            return step;
+        step = NextNiceStep(step);
+    }
+    return step;
+}
+
+ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics)
+{
+    ChartLayout layout;
+    layout.width = width;
+    layout.height = height;
+    const int marginX = ChartMarginX(width);
+    const int marginY = ChartMarginY(height);
+    const int outside = kAxisLineWidth - 1 + kMajorTick + kLabelGap;  // axis line, tick, gap
+
+    PlotRect& plot = layout.plot;
+    plot.top = marginY;
+    plot.right = width - 1 - marginX;
+    plot.bottom = height - 1 - marginY - outside - metrics.height;
+    plot.bottom = std::max(plot.bottom, plot.top + 2);
+
+    // Left axis: labels at least two text heights apart.
+    layout.y.mapping = {ranges.y, plot.bottom, plot.bottom - plot.top, -1};
+    layout.y.step = ChooseLabelStep(ranges.y, plot.bottom - plot.top, [&](double) { return 2 * metrics.height; });
+    layout.y.labels = LabelValues(ranges.y, layout.y.step);
+    int widest = 0;
+    for (double v : layout.y.labels)
+        widest = std::max(widest, metrics.width(FormatAxisLabel(v)));
+    layout.yLabelWidth = widest;
+    plot.left = marginX + widest + outside;
+    plot.left = std::min(plot.left, plot.right - 2);
+
+    // Bottom axis: labels a text height apart from each other.
+    layout.x.mapping = {ranges.x, plot.left, plot.right - plot.left, 1};
+    layout.x.step = ChooseLabelStep(ranges.x, plot.right - plot.left, [&](double step) {
+        int w = 0;
+        for (double v : LabelValues(ranges.x, step))
+            w = std::max(w, metrics.width(FormatAxisLabel(v)));
+        return w + metrics.height;
+    });
+    layout.x.labels = LabelValues(ranges.x, layout.x.step);
+    return layout;
+}
+
+ArrowHead ArrowBarbs(int dx, int dy, int headLength, int headWidth)
+{
+    const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+    const double back = std::min<double>(RoundPixel(length), headLength);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const double side = headWidth / 2.0;
+    const double bx = dx - back * ux;
+    const double by = dy - back * uy;
+    return {RoundPixel(bx - side * uy), RoundPixel(by + side * ux), RoundPixel(bx + side * uy), RoundPixel(by - side * ux)};
+}

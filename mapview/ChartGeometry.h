@@ -1,0 +1,142 @@
+#pragma once
+// The geometry of the map view as small pure functions: the fitted range,
+// chart coordinates to pixels and back, the plot rectangle, the axis label
+// step and texts, the arrow head. The painter, the mouse handling and the
+// tests all use these, so there is one answer to "where is this pixel".
+
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TChartSeries;
+
+struct AxisRange {
+    double min = 0;
+    double max = 0;
+    bool operator==(const AxisRange&) const = default;
+};
+
+// The fitted ranges of the active series: every point's X and Y, an arrow's
+// end too. No margin. A series without points does not count. A range that
+// would be empty (no points, or all values equal) is widened by 1 on each
+// side so that the mapping never divides by zero.
+struct ChartRanges {
+    AxisRange x;
+    AxisRange y;
+};
+ChartRanges FitRanges(const std::vector<TChartSeries*>& series);
+
+// Rounds to the nearest whole number, halves away from zero; clamped to
+// +-2^30 so that far-off points stay representable as pixels.
+inline std::int32_t RoundPixel(double v)
+{
+    constexpr double limit = 1073741824.0;
+    if (!(v > -limit))
+        return v != v ? 0 : -static_cast<std::int32_t>(limit);
+    if (v > limit)
+        return static_cast<std::int32_t>(limit);
+    auto t = static_cast<std::int64_t>(v);
+    const double f = v - static_cast<double>(t);
+    if (f >= 0.5)
+        ++t;
+    else if (f <= -0.5)
+        --t;
+    return static_cast<std::int32_t>(t);
+}
+
+// One axis of the plot: the value min sits on pixel origin, max on origin +
+// direction * span (direction -1 for the Y axis, which grows upwards).
+struct AxisMapping {
+    AxisRange range;
+    int origin = 0;
+    int span = 1;
+    int direction = 1;
+
+    // origin + direction * round((v - min) * span / (max - min))
+    std::int32_t ToPixel(double v) const
+    {
+        return origin + direction * RoundPixel((v - range.min) * span / (range.max - range.min));
+    }
+    // The value whose pixel is p, exact (no rounding), so ToPixel(FromPixel(p)) == p.
+    double FromPixel(double p) const { return range.min + (p - origin) * direction * (range.max - range.min) / span; }
+    // How many chart units one pixel is.
+    double UnitsPerPixel() const { return (range.max - range.min) / span; }
+};
+
+// The frame of the plot rectangle, inclusive pixel edges; markers and arrows
+// are clipped to the pixels strictly inside it.
+struct PlotRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int InsideLeft() const { return left + 1; }
+    int InsideTop() const { return top + 1; }
+    int InsideRight() const { return right - 1; }
+    int InsideBottom() const { return bottom - 1; }
+    bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    bool operator==(const PlotRect&) const = default;
+};
+
+// The outer margin of the chart: 3 % of the width at the left and right,
+// 4 % of the height at the top and bottom, each rounded.
+int ChartMarginX(int width);
+int ChartMarginY(int height);
+
+// The value labels' text: "#,##0.###" with a non-breaking space between
+// groups of thousands and a decimal comma.
+QString FormatAxisLabel(double value);
+
+// Nice label steps: 1, 2, 2.5 and 5 times a power of ten, from 0.001 up
+// (0.0025 would need a fourth decimal). The smallest of them >= v.
+double NiceStepAtLeast(double v);
+// The next nice step after step.
+double NextNiceStep(double step);
+// The labels of a range: the multiples of step from min to max.
+std::vector<double> LabelValues(AxisRange range, double step);
+// The smallest nice step whose labels are at least needed(step) pixels apart
+// on an axis of the given pixel length.
+double ChooseLabelStep(AxisRange range, int pixels, const std::function<int(double step)>& needed);
+
+// How the label texts measure, so the layout can be computed without a font.
+struct LabelMetrics {
+    int height = 13;
+    std::function<int(const QString&)> width;
+};
+
+// Lengths of the axis furniture, in pixels.
+constexpr int kAxisLineWidth = 2;
+constexpr int kMajorTick = 4;
+constexpr int kMinorTick = 2;
+constexpr int kMinorTicksBetween = 3;
+constexpr int kLabelGap = 1;
+
+struct AxisLayout {
+    AxisMapping mapping;
+    double step = 1;
+    std::vector<double> labels;
+};
+
+// Everything the painter and the mouse need to know about where things go.
+struct ChartLayout {
+    int width = 0;
+    int height = 0;
+    PlotRect plot;
+    AxisLayout x;
+    AxisLayout y;
+    // Largest width of a left label: they are right-aligned against the ticks.
+    int yLabelWidth = 0;
+};
+
+ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics);
+
+// Arrow heads: the two barb ends of an arrow whose shaft runs from (0, 0) to
+// (dx, dy) in pixels. Each barb ends min(round(length), 10) pixels back from
+// the tip along the shaft and 5 pixels to its side, rounded to whole pixels.
+// Only meaningful for a shaft of non-zero length.
+struct ArrowHead {
+    int x1, y1, x2, y2;
+};
+ArrowHead ArrowBarbs(int dx, int dy, int headLength = 10, int headWidth = 10);

@@ -1,0 +1,578 @@
+#include "ChartPainter.h"
+
+#include "Series.h"
+#include "TChart.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QRgb Rgb(TColor color)
+{
+    const TColor c = ColorToRGB(color);
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kGrey = Rgb(clGray);
+
+// Direct pixel access with clipping to the image, for the thin lines.
+class Pixels {
+public:
+    explicit Pixels(QImage& image)
+        : bits_(reinterpret_cast<QRgb*>(image.bits())), stride_(image.bytesPerLine() / 4), width_(image.width()),
+          height_(image.height())
+    {
+    }
+    QRgb* Row(int y) const { return bits_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    void Fill(int x0, int y0, int x1, int y1, QRgb c) const
+    {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, width_ - 1);
+        y1 = std::min(y1, height_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            std::fill(Row(y) + x0, Row(y) + x1 + 1, c);
+    }
+    // Every other pixel, by the parity of x + y.
+    void Dotted(int x0, int y0, int x1, int y1, QRgb c) const
+    {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, width_ - 1);
+        y1 = std::min(y1, height_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0 + ((x0 + y) & 1); x <= x1; x += 2)
+                Row(y)[x] = c;
+    }
+
+private:
+    QRgb* bits_;
+    std::ptrdiff_t stride_;
+    int width_;
+    int height_;
+};
+
+// out[i] = max(in[i .. i + w - 1]) for i in 0 .. n - w, in O(n) (van Herk /
+// Gil-Werman): a prefix maximum and a suffix maximum within blocks of w.
+void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::uint32_t* g, std::uint32_t* h)
+{
+    for (int j = 0; j < n; ++j)
+        g[j] = (j % w == 0) ? in[j] : std::max(g[j - 1], in[j]);
+    for (int j = n - 1; j >= 0; --j)
+        h[j] = (j % w == w - 1 || j == n - 1) ? in[j] : std::max(h[j + 1], in[j]);
+    for (int i = 0; i + w <= n; ++i)
+        out[i] = std::max(h[i], g[i + w - 1]);
+}
+
+}  // namespace
+
+QFont ChartLabelFont(double dpi)
+{
+    QFont font("Arial");
+    font.setPixelSize(std::max(1, RoundPixel(8 * dpi / 72)));
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+LabelMetrics MetricsOf(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return {metrics.height(), [metrics](const QString& text) { return metrics.horizontalAdvance(text); }};
+}
+
+void DrawArrow(QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth)
+{
+    if (sx == ex && sy == ey)
+        return;
+    painter.setPen(QPen(QColor::fromRgb(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const ArrowHead head = ArrowBarbs(ex - sx, ey - sy, headLength, headWidth);
+    painter.drawLine(sx, sy, ex, ey);
+    painter.drawLine(ex, ey, sx + head.x1, sy + head.y1);
+    painter.drawLine(ex, ey, sx + head.x2, sy + head.y2);
+}
+
+ChartPainter::ChartPainter() = default;
+ChartPainter::~ChartPainter() = default;
+
+void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod method)
+{
+    const QFont font = chart.LabelFont();
+    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.AxisRanges(), MetricsOf(font));
+    PaintBackground(image, chart, layout);
+    PaintAxes(image, layout, font);
+
+    const PlotRect& plot = layout.plot;
+    const Clip clip{plot.InsideLeft(), plot.InsideTop(), std::min(plot.InsideRight(), image.width() - 1),
+        std::min(plot.InsideBottom(), image.height() - 1)};
+    if (clip.left > clip.right || clip.top > clip.bottom)
+        return;
+
+    if (method == ChartPaintMethod::Plain) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
+        for (int i = 0; i < chart.SeriesCount(); ++i) {
+            const TChartSeries* s = chart.Series(i);
+            if (!s->Active)
+                continue;
+            if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
+                PlainArrows(painter, *arrows, layout);
+            else if (auto* points = dynamic_cast<const TPointSeries*>(s))
+                PlainMarkers(painter, *points, layout);
+        }
+        return;
+    }
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+        const TChartSeries* s = chart.Series(i);
+        if (!s->Active)
+            continue;
+        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
+            FastArrows(image, *arrows, layout, clip);
+        else if (auto* points = dynamic_cast<const TPointSeries*>(s))
+            FastMarkers(image, *points, layout, clip);
+    }
+}
+
+void ChartPainter::PaintBackground(QImage& image, const TChart& chart, const ChartLayout& layout)
+{
+    image.fill(Rgb(chart.Color));
+    const Pixels px(image);
+    const int r = image.width() - 1;
+    const int b = image.height() - 1;
+    if (chart.BevelOuter != bvNone) {
+        const bool raised = chart.BevelOuter == bvRaised;
+        const QRgb light = Rgb(raised ? clBtnHighlight : clBtnShadow);
+        const QRgb dark = Rgb(raised ? clBtnShadow : clBtnHighlight);
+        for (int k = 0; k < chart.BevelWidth; ++k) {
+            px.Fill(k, k, r - k - 1, k, light);  // top, up to the corner
+            px.Fill(k, k, k, b - k - 1, light);  // left
+            px.Fill(r - k, k, r - k, b - k, dark);  // right, with both right corners
+            px.Fill(k, b - k, r - k, b - k, dark);  // bottom, with the bottom left corner
+        }
+    }
+    const PlotRect& p = layout.plot;
+    if (chart.BackWall.Brush.Style == bsSolid)
+        px.Fill(p.InsideLeft(), p.InsideTop(), p.InsideRight(), p.InsideBottom(), Rgb(chart.BackWall.Brush.Color));
+    px.Fill(p.left, p.top, p.right, p.top, kBlack);
+    px.Fill(p.left, p.bottom, p.right, p.bottom, kBlack);
+    px.Fill(p.left, p.top, p.left, p.bottom, kBlack);
+    px.Fill(p.right, p.top, p.right, p.bottom, kBlack);
+}
+
+void ChartPainter::PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
+{
+    const Pixels px(image);
+    const PlotRect& p = layout.plot;
+
+    // Grid lines first: the axis lines and ticks go over their ends.
+    std::vector<int> xs;
+    std::vector<int> ys;
+    for (double v : layout.x.labels)
+        xs.push_back(layout.x.mapping.ToPixel(v));
+    for (double v : layout.y.labels)
+        ys.push_back(layout.y.mapping.ToPixel(v));
+    for (int x : xs)
+        if (x > p.left && x < p.right)
+            px.Dotted(x, p.InsideTop(), x, p.InsideBottom(), kGrey);
+    for (int y : ys)
+        if (y > p.top && y < p.bottom)
+            px.Dotted(p.InsideLeft(), y, p.InsideRight(), y, kGrey);
+
+    // Axis lines: two pixels, the inner one on the frame.
+    px.Fill(p.left - 1, p.top, p.left, p.bottom + 1, kBlack);
+    px.Fill(p.left - 1, p.bottom, p.right, p.bottom + 1, kBlack);
+
+    // Ticks outwards: at each label, and three small ones between labels.
+    const int leftTickEnd = p.left - kAxisLineWidth + 1 - 1;  // first column left of the axis line
+    const int bottomTickStart = p.bottom + kAxisLineWidth;
+    auto minor = [](const AxisLayout& axis, auto&& tick) {
+        for (std::size_t i = 0; i + 1 < axis.labels.size(); ++i)
+            for (int k = 1; k <= kMinorTicksBetween; ++k)
+                tick(axis.mapping.ToPixel(axis.labels[i] + axis.step * k / (kMinorTicksBetween + 1)));
+    };
+    for (int y : ys)
+        px.Fill(leftTickEnd - kMajorTick + 1, y, leftTickEnd, y, kGrey);
+    minor(layout.y, [&](int y) { px.Fill(leftTickEnd - kMinorTick + 1, y, leftTickEnd, y, kGrey); });
+    for (int x : xs)
+        px.Fill(x, bottomTickStart, x, bottomTickStart + kMajorTick - 1, kGrey);
+    minor(layout.x, [&](int x) { px.Fill(x, bottomTickStart, x, bottomTickStart + kMinorTick - 1, kGrey); });
+
+    // Labels.
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(font);
+    painter.setPen(QColor(Qt::black));
+    const QFontMetrics metrics(font);
+    const int labelRight = leftTickEnd - kMajorTick - kLabelGap;  // last column a left label may use
+    for (std::size_t i = 0; i < ys.size(); ++i) {
+        const QString text = FormatAxisLabel(layout.y.labels[i]);
+        const int top = ys[i] - metrics.height() / 2;
+        painter.drawText(labelRight + 1 - metrics.horizontalAdvance(text), top + metrics.ascent(), text);
+    }
+    const int labelTop = bottomTickStart + kMajorTick + kLabelGap;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const QString text = FormatAxisLabel(layout.x.labels[i]);
+        painter.drawText(xs[i] - metrics.horizontalAdvance(text) / 2, labelTop + metrics.ascent(), text);
+    }
+}
+
+void ChartPainter::PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout)
+{
+    if (!series.Pointer.Visible)
+        return;
+    const int hs = series.Pointer.HorizSize;
+    const int vs = series.Pointer.VertSize;
+    const QColor pen = QColor::fromRgb(Rgb(series.Pointer.Pen.Color));
+    for (int i = 0; i < series.Count(); ++i) {
+        const auto id = series.IdAt(i);
+        const int x = layout.x.mapping.ToPixel(series.XValues.ById(id));
+        const int y = layout.y.mapping.ToPixel(series.YValues.ById(id));
+        painter.fillRect(QRect(x - hs, y - vs, 2 * hs + 1, 2 * vs + 1), pen);
+        painter.fillRect(QRect(x - hs + 1, y - vs + 1, 2 * hs - 1, 2 * vs - 1), QColor::fromRgb(Rgb(series.DrawColorById(id))));
+    }
+}
+
+void ChartPainter::PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout)
+{
+    for (int i = 0; i < series.Count(); ++i) {
+        const auto id = series.IdAt(i);
+        DrawArrow(painter, layout.x.mapping.ToPixel(series.XValues.ById(id)), layout.y.mapping.ToPixel(series.YValues.ById(id)),
+            layout.x.mapping.ToPixel(series.EndXValues.ById(id)), layout.y.mapping.ToPixel(series.EndYValues.ById(id)),
+            Rgb(series.DrawColorById(id)), series.Pointer.Pen.Width, series.ArrowHeight(), series.ArrowWidth());
+    }
+}
+
+void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip)
+{
+    if (!series.Pointer.Visible || series.Count() == 0)
+        return;
+    const int hs = std::max(0, series.Pointer.HorizSize);
+    const int vs = std::max(0, series.Pointer.VertSize);
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+
+    // A square can only show if its centre is within this grid: the inside
+    // of the frame and a square's half size around it.
+    const int gx0 = clip.left - hs;
+    const int gy0 = clip.top - vs;
+    const int gw = clip.right - clip.left + 1 + 2 * hs;
+    const int gh = clip.bottom - clip.top + 1 + 2 * vs;
+    grid_.assign(static_cast<std::size_t>(gw) * gh, 0);
+    rankCell_.assign(1, 0);
+    rankColor_.assign(1, 0);
+
+    // Walk the squares that can show, in index order; a later square at the
+    // same centre hides an earlier one completely, so each cell keeps the
+    // last. Ranks grow with the index, so a larger rank is painted later.
+    const double lo = std::min(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
+    const double hi = std::max(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
+    std::uint32_t rank = 0;
+    series.Order().ForEachColumn(lo, hi, [&](double x, const std::vector<PointOrder::Id>& ids) {
+        const int cx = mx.ToPixel(x) - gx0;
+        if (cx < 0 || cx >= gw)
+            return;
+        for (PointOrder::Id id : ids) {
+            const int cy = my.ToPixel(series.YValues.ById(id)) - gy0;
+            if (cy < 0 || cy >= gh)
+                continue;
+            const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gw + cx;
+            grid_[cell] = ++rank;
+            rankCell_.push_back(cell);
+            rankColor_.push_back(Rgb(series.DrawColorById(id)));
+        }
+    });
+    if (rank == 0)
+        return;
+
+    const Pixels px(image);
+    const QRgb pen = Rgb(series.Pointer.Pen.Color);
+    if (rank <= kDirectMarkerLimit) {
+        for (std::uint32_t r = 1; r <= rank; ++r) {
+            const std::uint32_t cell = rankCell_[r];
+            if (grid_[cell] != r)
+                continue;  // covered by a later square at the same centre
+            const int x = static_cast<int>(cell % gw) + gx0;
+            const int y = static_cast<int>(cell / gw) + gy0;
+            const int x0 = std::max(x - hs, clip.left), x1 = std::min(x + hs, clip.right);
+            const int y0 = std::max(y - vs, clip.top), y1 = std::min(y + vs, clip.bottom);
+            for (int yy = y0; yy <= y1; ++yy) {
+                QRgb* row = px.Row(yy);
+                if (yy == y - vs || yy == y + vs) {
+                    std::fill(row + x0, row + x1 + 1, pen);
+                    continue;
+                }
+                std::fill(row + x0, row + x1 + 1, rankColor_[r]);
+                if (x - hs >= clip.left)
+                    row[x - hs] = pen;
+                if (x + hs <= clip.right)
+                    row[x + hs] = pen;
+            }
+        }
+        return;
+    }
+
+    // Many squares: the top square over each pixel is the largest rank within
+    // a (2 hs + 1) x (2 vs + 1) window of centres around it.
+    const int ow = gw - 2 * hs;  // = inside width
+    const int oh = gh - 2 * vs;
+    const int ww = 2 * hs + 1;
+    const int wh = 2 * vs + 1;
+    rowMax_.resize(static_cast<std::size_t>(gh) * ow);
+    colG_.resize(std::max<std::size_t>(static_cast<std::size_t>(gh) * ow, gw));
+    colH_.resize(std::max<std::size_t>(static_cast<std::size_t>(gh) * ow, gw));
+    for (int y = 0; y < gh; ++y) {
+        const std::uint32_t* in = &grid_[static_cast<std::size_t>(y) * gw];
+        std::uint32_t* out = &rowMax_[static_cast<std::size_t>(y) * ow];
+        if (std::all_of(in, in + gw, [](std::uint32_t v) { return v == 0; })) {
+            std::fill(out, out + ow, 0);
+            continue;
+        }
+        SlidingMax(in, out, gw, ww, colG_.data(), colH_.data());
+    }
+    // Down the columns, a row at a time so that the inner loops run along memory.
+    std::uint32_t* g = colG_.data();
+    std::uint32_t* h = colH_.data();
+    auto row = [ow](std::uint32_t* base, int y) { return base + static_cast<std::size_t>(y) * ow; };
+    for (int y = 0; y < gh; ++y) {
+        const std::uint32_t* a = row(rowMax_.data(), y);
+        std::uint32_t* gy = row(g, y);
+        if (y % wh == 0) {
+            std::copy(a, a + ow, gy);
+        } else {
+            const std::uint32_t* prev = row(g, y - 1);
+            for (int x = 0; x < ow; ++x)
+                gy[x] = std::max(prev[x], a[x]);
+        }
+    }
+    for (int y = gh - 1; y >= 0; --y) {
+        const std::uint32_t* a = row(rowMax_.data(), y);
+        std::uint32_t* hy = row(h, y);
+        if (y % wh == wh - 1 || y == gh - 1) {
+            std::copy(a, a + ow, hy);
+        } else {
+            const std::uint32_t* next = row(h, y + 1);
+            for (int x = 0; x < ow; ++x)
+                hy[x] = std::max(next[x], a[x]);
+        }
+    }
+    for (int y = 0; y < oh; ++y) {
+        const std::uint32_t* hy = row(h, y);
+        const std::uint32_t* gy = row(g, y + wh - 1);
+        QRgb* out = px.Row(clip.top + y) + clip.left;
+        const int gyc = y + vs;  // this pixel row in grid cells
+        for (int x = 0; x < ow; ++x) {
+            const std::uint32_t r = std::max(hy[x], gy[x]);
+            if (r == 0)
+                continue;
+            const std::uint32_t cell = rankCell_[r];
+            const int cx = static_cast<int>(cell % gw);
+            const int cy = static_cast<int>(cell / gw);
+            const bool border = cy - gyc == vs || gyc - cy == vs || cx - (x + hs) == hs || (x + hs) - cx == hs;
+            out[x] = border ? pen : rankColor_[r];
+        }
+    }
+}
+
+const ChartPainter::Stamp* ChartPainter::StampFor(int dx, int dy)
+{
+    std::unique_ptr<Stamp>* slot = nullptr;
+    if (std::abs(dx) <= kNearShape && std::abs(dy) <= kNearShape) {
+        const int side = 2 * kNearShape + 1;
+        if (nearStamps_.empty())
+            nearStamps_.resize(static_cast<std::size_t>(side) * side);
+        slot = &nearStamps_[static_cast<std::size_t>(dy + kNearShape) * side + (dx + kNearShape)];
+    } else {
+        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx)) << 32) | static_cast<std::uint32_t>(dy);
+        slot = &farStamps_[key];
+    }
+    if (*slot)
+        return slot->get();
+
+    // Draw the shape once with the same calls as the plain drawing, then keep its pixels.
+    const int pad = stampHeadLength + stampHeadWidth / 2 + stampPen_ + 2;
+    const int w = std::abs(dx) + 2 * pad + 1;
+    const int h = std::abs(dy) + 2 * pad + 1;
+    QImage shape(w, h, QImage::Format_RGB32);
+    shape.fill(0);
+    const int sx = pad + std::max(0, -dx);
+    const int sy = pad + std::max(0, -dy);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        DrawArrow(painter, sx, sy, sx + dx, sy + dy, qRgb(255, 255, 255), stampPen_, stampHeadLength, stampHeadWidth);
+    }
+    auto stamp = std::make_unique<Stamp>();
+    bool first = true;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < w;) {
+            if ((line[x] & 0xFFFFFF) == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end + 1 < w && (line[end + 1] & 0xFFFFFF) != 0)
+                ++end;
+            const Run run{static_cast<std::int16_t>(y - sy), static_cast<std::int16_t>(x - sx), static_cast<std::int16_t>(end - sx)};
+            stamp->runs.push_back(run);
+            if (first) {
+                stamp->minDy = stamp->maxDy = run.dy;
+                stamp->minDx = run.x0;
+                stamp->maxDx = run.x1;
+                first = false;
+            }
+            stamp->minDy = std::min<int>(stamp->minDy, run.dy);
+            stamp->maxDy = std::max<int>(stamp->maxDy, run.dy);
+            stamp->minDx = std::min<int>(stamp->minDx, run.x0);
+            stamp->maxDx = std::max<int>(stamp->maxDx, run.x1);
+            x = end + 1;
+        }
+    }
+    *slot = std::move(stamp);
+    return slot->get();
+}
+
+void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, const Stamp& stamp, const Arrow& a, const Clip& clip)
+{
+    if (a.sy + stamp.maxDy < clip.top || a.sy + stamp.minDy > clip.bottom || a.sx + stamp.maxDx < clip.left
+        || a.sx + stamp.minDx > clip.right)
+        return;
+    for (const Run& run : stamp.runs) {
+        const int y = a.sy + run.dy;
+        if (y < clip.top || y > clip.bottom)
+            continue;
+        const int x0 = std::max(a.sx + run.x0, clip.left);
+        const int x1 = std::min(a.sx + run.x1, clip.right);
+        QRgb* line = bits + y * stride;
+        for (int x = x0; x <= x1; ++x)
+            line[x] = a.color;
+    }
+}
+
+void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip)
+{
+    if (series.Count() == 0)
+        return;
+    const int pen = series.Pointer.Pen.Width;
+    const int headLength = series.ArrowHeight();
+    const int headWidth = series.ArrowWidth();
+    if (pen != stampPen_ || headLength != stampHeadLength || headWidth != stampHeadWidth) {
+        nearStamps_.clear();
+        farStamps_.clear();
+        stampPen_ = pen;
+        stampHeadLength = headLength;
+        stampHeadWidth = headWidth;
+    }
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    // How far an arrow's pixels reach beyond its two ends: head and pen.
+    const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
+
+    // Columns whose arrows may show: the start X within the view widened by
+    // the head and the longest arrow of the series.
+    const double reachX = series.MaxReachX();
+    const double a = mx.FromPixel(clip.left - reach - 1);
+    const double b = mx.FromPixel(clip.right + reach + 1);
+    const double lo = std::min(a, b) - reachX;
+    const double hi = std::max(a, b) + reachX;
+    columnIds_.clear();
+    columnX_.clear();
+    series.Order().ForEachColumn(lo, hi, [&](double x, const std::vector<PointOrder::Id>& ids) {
+        columnIds_.push_back(&ids);
+        columnX_.push_back(x);
+    });
+
+    // Walk backwards, so the first arrow of a shape at a place is the one
+    // painted last; an earlier arrow with the same start and end pixels is
+    // covered by it completely and is dropped.
+    std::size_t capacity = 1024;
+    while (capacity < 2 * arrows_.size())
+        capacity *= 2;
+    seen_.assign(capacity, 0);
+    std::size_t used = 0;
+    arrows_.clear();
+    auto rehash = [&] {
+        std::vector<std::uint64_t> old(capacity * 2, 0);
+        old.swap(seen_);
+        capacity *= 2;
+        for (std::uint64_t key : old)
+            if (key) {
+                std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & (capacity - 1);
+                while (seen_[i])
+                    i = (i + 1) & (capacity - 1);
+                seen_[i] = key;
+            }
+    };
+    auto fresh = [&](std::uint64_t key) {
+        std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & (capacity - 1);
+        while (seen_[i]) {
+            if (seen_[i] == key)
+                return false;
+            i = (i + 1) & (capacity - 1);
+        }
+        seen_[i] = key;
+        if (++used * 2 > capacity)
+            rehash();
+        return true;
+    };
+    auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
+
+    for (std::size_t c = columnIds_.size(); c-- > 0;) {
+        const int sx = mx.ToPixel(columnX_[c]);
+        const std::vector<PointOrder::Id>& ids = *columnIds_[c];
+        for (std::size_t k = ids.size(); k-- > 0;) {
+            const PointOrder::Id id = ids[k];
+            const int ex = mx.ToPixel(series.EndXValues.ById(id));
+            if (std::min(sx, ex) - reach > clip.right || std::max(sx, ex) + reach < clip.left)
+                continue;
+            const int sy = my.ToPixel(series.YValues.ById(id));
+            const int ey = my.ToPixel(series.EndYValues.ById(id));
+            if (std::min(sy, ey) - reach > clip.bottom || std::max(sy, ey) + reach < clip.top)
+                continue;
+            const int dx = ex - sx;
+            const int dy = ey - sy;
+            if (dx == 0 && dy == 0)
+                continue;
+            if (in16(sx) && in16(sy) && in16(dx) && in16(dy)) {
+                // Never 0: dx and dy are not both 0.
+                const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sx)) << 48)
+                    | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
+                    | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16) | static_cast<std::uint16_t>(dy);
+                if (!fresh(key))
+                    continue;
+            }
+            arrows_.push_back({sx, sy, dx, dy, Rgb(series.DrawColorById(id))});
+        }
+    }
+
+    // Paint the survivors in index order. Shapes too large to keep are drawn
+    // with QPainter as the plain drawing does.
+    // The pixels are taken before any painter opens on the image.
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+    std::unique_ptr<QPainter> painter;
+    constexpr int kLargestStamp = 2048;
+    for (std::size_t i = arrows_.size(); i-- > 0;) {
+        const Arrow& arrow = arrows_[i];
+        if (std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
+            if (!painter) {
+                painter = std::make_unique<QPainter>(&image);
+                painter->setRenderHint(QPainter::Antialiasing, false);
+                painter->setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
+            }
+            DrawArrow(*painter, arrow.sx, arrow.sy, arrow.sx + arrow.dx, arrow.sy + arrow.dy, arrow.color, pen, headLength, headWidth);
+            continue;
+        }
+        Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
+    }
+}

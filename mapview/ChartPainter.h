@@ -1,0 +1,102 @@
+#pragma once
+// The drawing of the map view into a QImage: one function for the screen,
+// the exported file and the tests.
+//
+// Drawn, in this order: the background in the chart's colour with its bevel,
+// the plot frame (and the back wall when its brush is solid), the grid, axis
+// lines, ticks and labels of the bottom and left axes, then the series in
+// their order: a point series as its squares (TPointSeries::Pointer, black
+// 1-pixel border), an arrow series as its arrows (pen of Pointer.Pen.Width,
+// open V head of ArrowHeight x ArrowWidth). Line series are not drawn (the
+// map's are invisible anchors). Series marks, titles and legends are not
+// drawn. Squares and arrows are clipped to the inside of the plot frame.
+//
+// Two methods give the same pixels: Plain paints every square and arrow in
+// index order with QPainter; Fast skips what cannot show and composes the
+// rest directly in the image's pixels. Plain exists to check Fast against.
+
+#include "ChartGeometry.h"
+#include "forms/Graphics.h"
+
+#include <QFont>
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TChart;
+class TChartSeries;
+class TPointSeries;
+class TArrowSeries;
+class QPainter;
+
+enum class ChartPaintMethod { Fast, Plain };
+
+// The label font: "Arial" 8 pt, not antialiased, at the given dots per inch.
+QFont ChartLabelFont(double dpi = 96);
+LabelMetrics MetricsOf(const QFont& font);
+
+// Draws one arrow with QPainter: the shaft from start to end and the two
+// barbs, all with a solid round-capped pen. Draws nothing when both ends
+// are the same pixel.
+void DrawArrow(QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth);
+
+class ChartPainter {
+public:
+    ChartPainter();
+    ~ChartPainter();
+
+    // Draws the whole view of the chart into the image (Format_RGB32 or
+    // Format_ARGB32), filling all of it. The layout is that of the image's size.
+    void Paint(QImage& image, const TChart& chart, ChartPaintMethod method = ChartPaintMethod::Fast);
+
+    // Below this many visible squares they are drawn one by one.
+    static constexpr int kDirectMarkerLimit = 1500;
+
+private:
+    struct Clip {
+        int left, top, right, bottom;  // inclusive
+    };
+    // The pixels of one arrow shape, as runs relative to its start pixel.
+    struct Run {
+        std::int16_t dy, x0, x1;
+    };
+    struct Stamp {
+        std::vector<Run> runs;
+        int minDy = 0, maxDy = 0, minDx = 0, maxDx = 0;
+    };
+    struct Arrow {
+        std::int32_t sx, sy, dx, dy;
+        QRgb color;
+    };
+
+    void PaintBackground(QImage& image, const TChart& chart, const ChartLayout& layout);
+    void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font);
+
+    void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout);
+    void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout);
+
+    void FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
+    void FastArrows(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
+    const Stamp* StampFor(int dx, int dy);
+    static void Blit(QRgb* bits, std::ptrdiff_t stride, const Stamp& stamp, const Arrow& arrow, const Clip& clip);
+
+    // Kept between paints so that repaints do not allocate.
+    std::vector<std::uint32_t> grid_;
+    std::vector<std::uint32_t> rowMax_;
+    std::vector<std::uint32_t> colG_;
+    std::vector<std::uint32_t> colH_;
+    std::vector<std::uint32_t> rankCell_;
+    std::vector<QRgb> rankColor_;
+    std::vector<std::uint64_t> seen_;
+    std::vector<Arrow> arrows_;
+    std::vector<const std::vector<std::uint32_t>*> columnIds_;
+    std::vector<double> columnX_;
+
+    // Arrow shapes by (dx, dy), for the pen and head they were made with.
+    int stampPen_ = -1, stampHeadLength = -1, stampHeadWidth = -1;
+    static constexpr int kNearShape = 64;
+    std::vector<std::unique_ptr<Stamp>> nearStamps_;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Stamp>> farStamps_;
+};
