@@ -130,6 +130,36 @@ def application_title(path):
     return name[:1] + name[1:].lower()
 
 
+# Colours of the map on a true-colour screen.
+YELLOW = (255, 255, 0)
+WHITE = (255, 255, 255)
+GREEN = (0, 128, 0)
+RED = (255, 0, 0)
+
+
+def make_move(session, window, clicks):
+    """Clicks the named check boxes and radio buttons, then "перейти";
+    returns the message box that answers, as (window id, title)."""
+    for name in clicks:
+        session.click_named(window, name)
+    session.click_named(window, "Button3")
+    return session.wait_for_dialog()
+
+
+def dialog_texts(tree):
+    """The texts of the labels in the program's dialogs, read from its accessible tree."""
+    texts = []
+    in_dialog_depth = None
+    for node in tree:
+        if in_dialog_depth is not None and node["depth"] <= in_dialog_depth:
+            in_dialog_depth = None
+        if node["role"] in ("dialog", "alert"):
+            in_dialog_depth = node["depth"]
+        elif in_dialog_depth is not None and node["role"] == "label":
+            texts.append(node.get("text") or node["name"])
+    return texts
+
+
 def colour_box(image, colour):
     """The bounding box (left, top, right, bottom) of the pixels of exactly this
     colour, right and bottom exclusive; None when there is none."""
