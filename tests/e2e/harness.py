@@ -436,9 +436,12 @@ class Session:
 
     def wait_for_no_dialog(self, timeout=WINDOW_TIMEOUT):
         pid = self.program.pid
-        poll("the message box to close",
-             lambda: not [w for w, p, _ in self.managed_windows() if p == pid and w != self.main_window],
-             timeout)
+
+        def closed():
+            windows = [w for w, p, _ in self.managed_windows() if p == pid]
+            # The list is briefly empty while the window manager rebuilds it.
+            return windows == [self.main_window] or not self.is_running()
+        poll("the message box to close", closed, timeout)
 
     def _is_viewable(self, window):
         return "IsViewable" in self.run(["xwininfo", "-id", str(window)], check=False)
@@ -496,16 +499,15 @@ class Session:
         self.click_control(window, CONTROLS[name][1])
 
     def key(self, window, *keys):
-        """Presses keys in the window; it must have the focus, so real key events are sent."""
+        """Presses and releases keys in the window, which must have the focus first.
+
+        The keys go through XTEST to the focused window, never with "--window":
+        a key that closes its window acts on the press, and xdotool would then
+        send the release as a synthetic event to a window that is gone. The X
+        server would hold the key down, and its auto-repeat would press it again
+        in whatever window has the focus next (the go button, a new message box)."""
         self.wait_for_focus(window)
-        result = subprocess.run(["xdotool", "key", "--window", str(window), *keys], env=self.env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                timeout=30)
-        # A key that ends the program or closes the window acts on the press, and
-        # xdotool then fails to send the release to a window that is gone.
-        if result.returncode != 0 and self._window_exists(window):
-            raise HarnessError("xdotool key %s failed: %s" % (" ".join(keys),
-                                                              result.stderr.decode(errors="replace").strip()))
+        self.run(["xdotool", "key", "--clearmodifiers", *keys])
 
     def _window_exists(self, window):
         return self.run(["xwininfo", "-id", str(window)], check=False) != ""

@@ -44,9 +44,11 @@ def north_move_problems(chart):
     if white is None:
         return problems + ["no white room below the yellow one"]
     white = (white[0] + cx - 30, white[1] + cy + 10, white[2] + cx - 30, white[3] + cy + 10)
-    if (white[2] - white[0], white[3] - white[1]) != (SQUARE_INSIDE, SQUARE_INSIDE):
+    # The yellow room was added later and lies on top, so it may hide the white
+    # room's top row or two; its centre follows from its bottom edge.
+    if white[2] - white[0] != SQUARE_INSIDE or not SQUARE_INSIDE - 3 <= white[3] - white[1] <= SQUARE_INSIDE:
         problems.append("white room is %r" % (white,))
-    wx, wy = (white[0] + white[2]) // 2, (white[1] + white[3]) // 2
+    wx, wy = (white[0] + white[2]) // 2, white[3] - 1 - SQUARE_INSIDE // 2
     if abs(wx - cx) > 1 or not 36 <= wy - cy <= 44:
         problems.append("white room centre %r is not one step below the yellow one %r" % ((wx, wy), (cx, cy)))
 

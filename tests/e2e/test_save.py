@@ -1,0 +1,91 @@
+""""сохранить карту" writes 1.bmp with the very pixels that the map view shows."""
+
+import os
+import sys
+import unittest
+
+from PIL import Image, ImageChops
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+# Moves made before each save: what to click, and the message that answers.
+WALKS = [
+    [(["CheckBox2", "CheckBox5", "RadioButton2"], "Вы переместилися по Северому тунелю."),
+     (["CheckBox5", "CheckBox7", "RadioButton5"], "Вы переместилися по Восточному тунелю.")],
+    [(["CheckBox8", "CheckBox9", "RadioButton8"], "Вы переместилися по Юго-восточному тунелю.")],
+]
+MAP_FILE = "1.bmp"
+
+
+def read_bmp(path):
+    """The file as an RGB image once it is complete, else None."""
+    try:
+        with Image.open(path) as image:
+            if image.format != "BMP":
+                return None
+            image.load()
+            return image.convert("RGB")
+    except (OSError, SyntaxError, ValueError):
+        return None
+
+
+def save_difference(saved, shown, name):
+    """Keeps both pictures and a third with every differing pixel in magenta."""
+    folder = harness.artefact_dir()
+    saved.save(os.path.join(folder, name + "-file.png"))
+    shown.save(os.path.join(folder, name + "-screen.png"))
+    if saved.size == shown.size:
+        mask = ImageChops.difference(saved, shown).convert("L").point(lambda v: 255 if v else 0)
+        diff = shown.copy()
+        diff.paste((255, 0, 255), mask=mask)
+        diff.save(os.path.join(folder, name + "-diff.png"))
+
+
+class SaveTest(unittest.TestCase):
+    def test_saved_file_holds_the_map_as_shown(self):
+        with harness.Session(accessibility=True) as session:
+            session.start_program()
+            window = session.wait_for_main_window()
+            path = os.path.join(session.workdir, MAP_FILE)
+            previous = None
+            for number, walk in enumerate(WALKS, 1):
+                for clicks, message in walk:
+                    dialog, _ = harness.make_move(session, window, clicks)
+                    tree = harness.poll("the message box text",
+                                        lambda: harness.dialog_texts(session.accessible_tree()), 30, 0.3)
+                    self.assertEqual(tree, [message])
+                    session.key(dialog, "Return")
+                    session.wait_for_no_dialog()
+
+                session.click_named(window, "Button1")
+
+                def written():
+                    errors = [(w, t) for w, p, t in session.managed_windows()
+                              if p == session.program.pid and w != session.main_window]
+                    if errors:
+                        raise AssertionError("a box appeared instead of the file: %r %r"
+                                             % (errors, harness.dialog_texts(session.accessible_tree())))
+                    image = read_bmp(path)
+                    if image is None:
+                        return None
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    return (image, data) if data != previous else None
+                saved, previous = harness.poll("save %d to write %s" % (number, MAP_FILE), written, 30, 0.1)
+
+                shown = session.client_image(window).crop(harness.CHART)
+                name = "save-%d" % number
+                saved.save(os.path.join(harness.artefact_dir(), name + "-file.png"))
+                with self.subTest(save=number):
+                    self.assertEqual(saved.size, (641, 505))
+                    box = ImageChops.difference(saved, shown).getbbox()
+                    if box is not None:
+                        save_difference(saved, shown, name)
+                    self.assertIsNone(box, "1.bmp differs from the screen in %r" % (box,))
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+
+if __name__ == "__main__":
+    harness.main()
