@@ -64,10 +64,15 @@ private:
 // Gil-Werman): a prefix maximum and a suffix maximum within blocks of w.
 void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::uint32_t* g, std::uint32_t* h)
 {
-    for (int j = 0; j < n; ++j)
-        g[j] = (j % w == 0) ? in[j] : std::max(g[j - 1], in[j]);
-    for (int j = n - 1; j >= 0; --j)
-        h[j] = (j % w == w - 1 || j == n - 1) ? in[j] : std::max(h[j + 1], in[j]);
+    for (int b = 0; b < n; b += w) {
+        const int e = std::min(b + w, n);
+        g[b] = in[b];
+        for (int j = b + 1; j < e; ++j)
+            g[j] = std::max(g[j - 1], in[j]);
+        h[e - 1] = in[e - 1];
+        for (int j = e - 2; j >= b; --j)
+            h[j] = std::max(h[j + 1], in[j]);
+    }
     for (int i = 0; i + w <= n; ++i)
         out[i] = std::max(h[i], g[i + w - 1]);
 }
@@ -269,6 +274,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     const int gh = clip.bottom - clip.top + 1 + 2 * vs;
     grid_.assign(static_cast<std::size_t>(gw) * gh, 0);
     rankCell_.assign(1, 0);
+    rankCentre_.assign(1, {0, 0});
     rankColor_.assign(1, 0);
 
     // Walk the squares that can show, in index order; a later square at the
@@ -288,6 +294,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
             const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gw + cx;
             grid_[cell] = ++rank;
             rankCell_.push_back(cell);
+            rankCentre_.push_back({cx, cy});
             rankColor_.push_back(Rgb(series.DrawColorById(id)));
         }
     });
@@ -374,9 +381,8 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
             const std::uint32_t r = std::max(hy[x], gy[x]);
             if (r == 0)
                 continue;
-            const std::uint32_t cell = rankCell_[r];
-            const int cx = static_cast<int>(cell % gw);
-            const int cy = static_cast<int>(cell / gw);
+            const int cx = rankCentre_[r].x;
+            const int cy = rankCentre_[r].y;
             const bool border = cy - gyc == vs || gyc - cy == vs || cx - (x + hs) == hs || (x + hs) - cx == hs;
             out[x] = border ? pen : rankColor_[r];
         }
@@ -494,41 +500,15 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
 
     // Walk backwards, so the first arrow of a shape at a place is the one
     // painted last; an earlier arrow with the same start and end pixels is
-    // covered by it completely and is dropped.
-    std::size_t capacity = 1024;
-    while (capacity < 2 * arrows_.size())
-        capacity *= 2;
-    seen_.assign(capacity, 0);
-    std::size_t used = 0;
+    // covered by it completely and is dropped. Columns are in ascending X, so
+    // those that share a pixel column stand together: the set of shapes seen
+    // only has to span one such group, and stays small and in cache.
     arrows_.clear();
-    auto rehash = [&] {
-        std::vector<std::uint64_t> old(capacity * 2, 0);
-        old.swap(seen_);
-        capacity *= 2;
-        for (std::uint64_t key : old)
-            if (key) {
-                std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & (capacity - 1);
-                while (seen_[i])
-                    i = (i + 1) & (capacity - 1);
-                seen_[i] = key;
-            }
-    };
-    auto fresh = [&](std::uint64_t key) {
-        std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & (capacity - 1);
-        while (seen_[i]) {
-            if (seen_[i] == key)
-                return false;
-            i = (i + 1) & (capacity - 1);
-        }
-        seen_[i] = key;
-        if (++used * 2 > capacity)
-            rehash();
-        return true;
-    };
     auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
-
     for (std::size_t c = columnIds_.size(); c-- > 0;) {
         const int sx = mx.ToPixel(columnX_[c]);
+        if (c + 1 == columnIds_.size() || sx != mx.ToPixel(columnX_[c + 1]))
+            shapes_.Clear();
         const std::vector<PointOrder::Id>& ids = *columnIds_[c];
         for (std::size_t k = ids.size(); k-- > 0;) {
             const PointOrder::Id id = ids[k];
@@ -543,12 +523,11 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
             const int dy = ey - sy;
             if (dx == 0 && dy == 0)
                 continue;
-            if (in16(sx) && in16(sy) && in16(dx) && in16(dy)) {
+            if (in16(sy) && in16(dx) && in16(dy)) {
                 // Never 0: dx and dy are not both 0.
-                const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sx)) << 48)
-                    | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
+                const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
                     | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16) | static_cast<std::uint16_t>(dy);
-                if (!fresh(key))
+                if (!shapes_.Insert(key))
                     continue;
             }
             arrows_.push_back({sx, sy, dx, dy, Rgb(series.DrawColorById(id))});

@@ -88,8 +88,66 @@ private:
     std::vector<std::uint32_t> colG_;
     std::vector<std::uint32_t> colH_;
     std::vector<std::uint32_t> rankCell_;
+    struct Centre {
+        int x, y;
+    };
+    std::vector<Centre> rankCentre_;
     std::vector<QRgb> rankColor_;
-    std::vector<std::uint64_t> seen_;
+    // A set of non-zero keys that empties in constant time.
+    class KeySet {
+    public:
+        void Clear()
+        {
+            if (++generation_ == 0) {
+                std::fill(generations_.begin(), generations_.end(), 0);
+                generation_ = 1;
+            }
+            used_ = 0;
+        }
+        // False when the key was there already.
+        bool Insert(std::uint64_t key)
+        {
+            if (2 * (used_ + 1) > keys_.size())
+                Grow();
+            std::size_t i = Slot(key);
+            while (generations_[i] == generation_) {
+                if (keys_[i] == key)
+                    return false;
+                i = (i + 1) & (keys_.size() - 1);
+            }
+            keys_[i] = key;
+            generations_[i] = generation_;
+            ++used_;
+            return true;
+        }
+
+    private:
+        // Fibonacci hashing: the top bits of the product depend on every bit of the key.
+        std::size_t Slot(std::uint64_t key) const
+        {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        }
+        void Grow()
+        {
+            std::vector<std::uint64_t> keys;
+            for (std::size_t i = 0; i < keys_.size(); ++i)
+                if (generations_[i] == generation_)
+                    keys.push_back(keys_[i]);
+            bits_ = keys_.empty() ? 10 : bits_ + 1;
+            keys_.assign(std::size_t{1} << bits_, 0);
+            generations_.assign(keys_.size(), 0);
+            generation_ = 1;
+            used_ = 0;
+            for (std::uint64_t key : keys)
+                Insert(key);
+        }
+        std::vector<std::uint64_t> keys_;
+        std::vector<std::uint32_t> generations_;
+        std::uint32_t generation_ = 1;
+        std::size_t used_ = 0;
+        int bits_ = 10;
+    };
+    KeySet shapes_;
     std::vector<Arrow> arrows_;
     std::vector<const std::vector<std::uint32_t>*> columnIds_;
     std::vector<double> columnX_;

@@ -1,0 +1,143 @@
+// How fast the map view draws and grows. Scenes are random walks of N moves
+// (bench/RandomWalk.h) on a 641 x 505 view set up as the main form's.
+
+#include "MapScene.h"
+#include "RandomWalk.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Scenes take a while to build; each N is built once and shared.
+MapScene& WalkScene(int moves)
+{
+    static std::map<int, std::unique_ptr<MapScene>> scenes;
+    auto& scene = scenes[moves];
+    if (!scene) {
+        scene = std::make_unique<MapScene>();
+        scene->Start();
+        RandomWalk walk;
+        walk.RandomMoves(scene->series1, scene->series2, moves);
+    }
+    return *scene;
+}
+
+void Fitted(MapScene& scene) { scene.chart->UndoZoom(); }
+
+// About ten rooms across, around the walk's last room.
+void ZoomedIn(MapScene& scene)
+{
+    scene.chart->UndoZoom();
+    const ChartLayout layout = scene.chart->Layout();
+    const TChartSeries* rooms = scene.series1;
+    // The yellow marker of the last move is the last one added; ids count the additions.
+    const PointOrder::Id last = static_cast<PointOrder::Id>(rooms->Count() - 1);
+    const double x = rooms->XValues.ById(last);
+    const double y = rooms->YValues.ById(last);
+    scene.chart->ZoomRect(layout.x.mapping.ToPixel(x - 5 * 42), layout.y.mapping.ToPixel(y + 5 * 53),
+        layout.x.mapping.ToPixel(x + 5 * 42), layout.y.mapping.ToPixel(y - 5 * 53));
+}
+
+void Repaint(benchmark::State& state, void (*view)(MapScene&), ChartPaintMethod method)
+{
+    MapScene& scene = WalkScene(static_cast<int>(state.range(0)));
+    view(scene);
+    QImage image(641, 505, QImage::Format_RGB32);
+    for (auto _ : state) {
+        scene.chart->PaintTo(image, method);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    scene.chart->UndoZoom();
+}
+
+void BM_RepaintFitted(benchmark::State& state) { Repaint(state, Fitted, ChartPaintMethod::Fast); }
+void BM_RepaintZoomed(benchmark::State& state) { Repaint(state, ZoomedIn, ChartPaintMethod::Fast); }
+void BM_PlainFitted(benchmark::State& state) { Repaint(state, Fitted, ChartPaintMethod::Plain); }
+void BM_PlainZoomed(benchmark::State& state) { Repaint(state, ZoomedIn, ChartPaintMethod::Plain); }
+
+// A repaint with nothing changed: the picture is only copied to the window.
+void BM_RepaintCached(benchmark::State& state)
+{
+    MapScene& scene = WalkScene(static_cast<int>(state.range(0)));
+    QImage window(641, 505, QImage::Format_RGB32);
+    scene.chart->Invalidate();
+    scene.chart->Picture(641, 505);
+    for (auto _ : state) {
+        QPainter painter(&window);
+        painter.drawImage(0, 0, scene.chart->Picture(641, 505));
+        painter.end();
+        benchmark::DoNotOptimize(window.constBits());
+    }
+}
+
+// The floor: a plain fill of an image of the view's size.
+void BM_PlainFill(benchmark::State& state)
+{
+    QImage image(641, 505, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(0xF0F0F0);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void Add(benchmark::State& state, bool west)
+{
+    const int moves = static_cast<int>(state.range(0));
+    std::int64_t points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<MapScene>();
+        scene->Start();
+        RandomWalk walk;
+        state.ResumeTiming();
+        if (west)
+            walk.WestMoves(scene->series1, scene->series2, moves);
+        else
+            walk.RandomMoves(scene->series1, scene->series2, moves);
+        state.PauseTiming();
+        points += scene->series1->Count() + scene->series2->Count() - 1;
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(points);
+    state.counters["us_per_point"] = benchmark::Counter(static_cast<double>(points),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+    state.counters["ms_per_1000_moves"] = benchmark::Counter(static_cast<double>(state.iterations()) * moves / 1000,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_AddWest(benchmark::State& state) { Add(state, true); }
+void BM_AddRandomWalk(benchmark::State& state) { Add(state, false); }
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
+BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);
+BENCHMARK(BM_RepaintCached)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddWest)->Apply(Sizes);
+BENCHMARK(BM_AddRandomWalk)->Apply(Sizes);
+BENCHMARK(BM_PlainFitted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFitted)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainZoomed)->Apply(Sizes);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
