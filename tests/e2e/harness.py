@@ -337,7 +337,6 @@ class Session:
             os.close(read_fd)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.env["NO_AT_BRIDGE"] = "0"
 
     def close(self):
         """Stops the program and everything else that this session started."""
@@ -570,6 +569,16 @@ class Session:
             nodes = json.loads(result.stdout)
             return nodes or None
         return poll("the program's accessible tree", read, timeout, interval=0.5)
+
+
+def _dialog_tree(session):
+    tree = session.accessible_tree()
+    return tree if dialog_texts(tree) else None
+
+
+def wait_for_dialog_tree(session, timeout=WINDOW_TIMEOUT):
+    """The accessible tree once a dialog with a text shows in it."""
+    return poll("a message box in the accessible tree", lambda: _dialog_tree(session), timeout, interval=0.3)
 
 
 def _stop_group(process):

@@ -52,9 +52,7 @@ class SaveTest(unittest.TestCase):
             for number, walk in enumerate(WALKS, 1):
                 for clicks, message in walk:
                     dialog, _ = harness.make_move(session, window, clicks)
-                    tree = harness.poll("the message box text",
-                                        lambda: harness.dialog_texts(session.accessible_tree()), 30, 0.3)
-                    self.assertEqual(tree, [message])
+                    self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), [message])
                     session.key(dialog, "Return")
                     session.wait_for_no_dialog()
 
