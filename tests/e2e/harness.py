@@ -177,10 +177,6 @@ def colour_box(image, colour):
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
 
 
-def count_colour(image, colour):
-    return sum(1 for pixel in image.convert("RGB").getdata() if pixel == colour)
-
-
 def main():
     """unittest.main with --program and --artefacts taken off the command line."""
     argv = [sys.argv[0]]
@@ -236,6 +232,7 @@ class Session:
         self.env = None
         self.program = None
         self.program_started_at = None
+        self.main_window = None
         self._children = []
         self._closed = False
         _live_sessions.add(self)
