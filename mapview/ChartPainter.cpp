@@ -287,7 +287,9 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         const int cx = mx.ToPixel(x) - gx0;
         if (cx < 0 || cx >= gw)
             return;
-        for (PointOrder::Id id : ids) {
+        const std::size_t n = ids.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const PointOrder::Id id = ids[k];
             const int cy = my.ToPixel(series.YValues.ById(id)) - gy0;
             if (cy < 0 || cy >= gh)
                 continue;
