@@ -422,6 +422,31 @@ TEST_F(MoveStep, WhileTheBoxIsOpenTheMapIsDoneAndTheTunnelStillPicked)
     EXPECT_EQ(Take(), closed);
 }
 
+// What the map view shows of a chart point, a few pixels off its centre.
+QRgb ShownAt(const QImage& view, double x, double y, int dx, int dy)
+{
+    const ChartLayout layout = Form1->Chart1->Layout(view.width(), view.height());
+    return view.pixel(layout.x.mapping.ToPixel(x) + dx, layout.y.mapping.ToPixel(y) + dy) & 0xFFFFFF;
+}
+
+TEST_F(MoveStep, TheMapShowsTheMoveWhileTheBoxIsOpen)
+{
+    QWidget* view = Form1->Chart1->Widget();
+    const QRgb yellow = 0xFFFF00, white = 0xFFFFFF;
+    // Below and left of the centre, clear of the arrows that go north and east.
+    EXPECT_EQ(ShownAt(view->grab().toImage(), 0, 0, -10, 10), yellow);
+    Choose({2, 5}, 2);
+    QRgb leftRoom = 0, newRoom = 0;
+    ASSERT_EQ(Press([&](const ShownBox&) {
+        const QImage shown = view->grab().toImage();
+        leftRoom = ShownAt(shown, 0, 0, -10, 10);
+        newRoom = ShownAt(shown, 0, 53, 0, 0);
+    }).size(),
+        1u);
+    EXPECT_EQ(leftRoom, white);
+    EXPECT_EQ(newRoom, yellow);
+}
+
 TEST_F(MoveStep, WalkingBackStacksNewMarkersAndArrowsOnTheOldOnes)
 {
     ASSERT_NO_FATAL_FAILURE(Move({5}, 5));         // east to (42, 0)
