@@ -104,7 +104,7 @@ void Add(benchmark::State& state, bool west)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(points);
-    state.counters["us_per_point"] = benchmark::Counter(static_cast<double>(points),
+    state.counters["time_per_point"] = benchmark::Counter(static_cast<double>(points),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
     state.counters["ms_per_1000_moves"] = benchmark::Counter(static_cast<double>(state.iterations()) * moves / 1000,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
