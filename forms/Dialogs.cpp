@@ -13,17 +13,53 @@
 
 namespace {
 
+// Keeps its outer frame in the middle of the screen: the frame is known only
+// once a window manager has put it around the box, so the box moves again then.
+class MessageDialog : public QDialog {
+public:
+    explicit MessageDialog(QRect screen) : screen_(screen) {}
+
+    void Centre()
+    {
+        const QRect frame = frameGeometry();
+        const QRect inner = geometry();
+        // QWidget::move places the frame's corner.
+        const QPoint corner = screen_.center() - QPoint((frame.width() - 1) / 2, (frame.height() - 1) / 2);
+        framed_ = frame != inner;
+        if (pos() != corner)
+            move(corner);
+    }
+
+protected:
+    void moveEvent(QMoveEvent* event) override
+    {
+        QDialog::moveEvent(event);
+        if (!framed_)
+            Centre();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QDialog::resizeEvent(event);
+        if (!framed_)
+            Centre();
+    }
+
+private:
+    QRect screen_;
+    bool framed_ = false;
+};
+
 void RunMessageBox(const String& caption, const String& text, bool errorIcon)
 {
-    QDialog dialog;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+
+    MessageDialog dialog(screenRect);
     dialog.setObjectName("messageBox");
     dialog.setWindowTitle(QString::fromStdString(caption));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowFlags(
         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 
     auto* label = new QLabel(QString::fromStdString(text));
     label->setObjectName("text");
@@ -68,7 +104,7 @@ void RunMessageBox(const String& caption, const String& text, bool errorIcon)
         column->setContentsMargins(12 + (captionWidth - dialog.sizeHint().width()) / 2, 12,
             12 + (captionWidth - dialog.sizeHint().width() + 1) / 2, 12);
     dialog.adjustSize();
-    dialog.move(screenRect.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    dialog.Centre();
     ok->setFocus();
     dialog.exec();
 }

@@ -109,6 +109,8 @@ class MoveTest(unittest.TestCase):
             session.screenshot("move-message-box")
 
             with self.subTest("the map repaints while the box is open"):
+                # The centred box hides part of the map; the user moves it aside to look.
+                session.run(["xdotool", "windowmove", str(dialog), "960", "760"])
                 self.check_map(session, window, "under-box", north_move_problems)
 
             session.key(dialog, "Return")
@@ -150,10 +152,7 @@ class MoveTest(unittest.TestCase):
             session.wait_for_no_dialog()
             self.assertTrue(session.is_running(), "a click on the main window went through the modal box")
 
-    # Known fault: the box's frame stands 9.5 pixels too low, as its place is
-    # worked out from its size without the title bar. Remove the mark once fixed;
-    # an unexpected success fails the run.
-    @unittest.expectedFailure
+    # The outer frame, title bar included, is what stands in the middle.
     def test_message_box_is_centred_on_the_screen(self):
         with harness.Session() as session:
             session.start_program()
