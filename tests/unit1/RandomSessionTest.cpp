@@ -514,9 +514,11 @@ TEST_F(RandomSession, EveryActionKeepsThePanelAndTheMapConsistent)
         }
     std::printf("%d actions: %d moves, %d refused presses, %d saves, %d failed saves\n", actions, accepted_, refused_,
         saves_, failedSaves_);
-    // A session that never gets anywhere would prove nothing.
-    EXPECT_GT(accepted_, actions / 100);
-    EXPECT_GT(refused_, actions / 100);
-    EXPECT_GT(saves_, 0);
-    EXPECT_GT(failedSaves_, 0);
+    // A long session that never gets anywhere would prove nothing; a short replay may.
+    if (actions >= 1000) {
+        EXPECT_GT(accepted_, actions / 100);
+        EXPECT_GT(refused_, actions / 100);
+        EXPECT_GT(saves_, 0);
+        EXPECT_GT(failedSaves_, 0);
+    }
 }
