@@ -13,7 +13,8 @@ T& As(TComponent& component)
 
 const std::map<String, int>& OrderNames()
 {
-    static const std::map<String, int> names = {{"loNone", loNone}, {"loAscending", loAscending}, {"loDescending", loDescending}};
+    static const std::map<String, int> names = {
+        {"loNone", loNone}, {"loAscending", loAscending}, {"loDescending", loDescending}};
     return names;
 }
 
@@ -57,16 +58,23 @@ void PointerProperties(TClassInfo& info)
 {
     info.Property("Pointer.Style",
             [](TComponent& c, const LayoutValue& v) {
-                As<T>(c).Pointer.Style = static_cast<TSeriesPointer::TSeriesPointerStyle>(LayoutSymbol(v, PointerNames()));
+                As<T>(c).Pointer.Style =
+                    static_cast<TSeriesPointer::TSeriesPointerStyle>(LayoutSymbol(v, PointerNames()));
             })
-        .Property("Pointer.HorizSize", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.HorizSize = LayoutInt(v); })
-        .Property("Pointer.VertSize", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.VertSize = LayoutInt(v); })
-        .Property("Pointer.Visible", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Visible = LayoutBool(v); })
+        .Property(
+            "Pointer.HorizSize", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.HorizSize = LayoutInt(v); })
+        .Property(
+            "Pointer.VertSize", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.VertSize = LayoutInt(v); })
+        .Property(
+            "Pointer.Visible", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Visible = LayoutBool(v); })
         .Property("Pointer.InflateMargins",
             [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.InflateMargins = LayoutBool(v); })
-        .Property("Pointer.Draw3D", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Draw3D = LayoutBool(v); })
-        .Property("Pointer.Dark3D", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Dark3D = LayoutBool(v); })
-        .Property("Pointer.Pen.Width", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Pen.Width = LayoutInt(v); });
+        .Property(
+            "Pointer.Draw3D", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Draw3D = LayoutBool(v); })
+        .Property(
+            "Pointer.Dark3D", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Dark3D = LayoutBool(v); })
+        .Property("Pointer.Pen.Width",
+            [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Pen.Width = LayoutInt(v); });
 }
 
 }  // namespace
@@ -76,13 +84,17 @@ const TClassInfo& TChart::StaticClass()
     static TClassInfo info = [] {
         TClassInfo i("TChart", &TWinControl::StaticClass(), [](TComponent* owner) { return new TChart(owner); });
         i.Property("View3D", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).View3D = LayoutBool(v); })
-            .Property("Chart3DPercent", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Chart3DPercent = LayoutInt(v); })
-            .Property("Legend.Visible", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Legend.Visible = LayoutBool(v); })
-            .Property("Title.Visible", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Title.Visible = LayoutBool(v); })
+            .Property("Chart3DPercent",
+                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Chart3DPercent = LayoutInt(v); })
+            .Property("Legend.Visible",
+                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Legend.Visible = LayoutBool(v); })
+            .Property("Title.Visible",
+                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Title.Visible = LayoutBool(v); })
             .Property("Title.Text.Strings",
                 [](TComponent& c, const LayoutValue& v) {
                     if (v.kind != LayoutValue::List)
-                        throw EReadError("Error reading layout, line " + std::to_string(v.line) + ": invalid property value");
+                        throw EReadError(
+                            "Error reading layout, line " + std::to_string(v.line) + ": invalid property value");
                     As<TChart>(c).Title.Text = v.items;
                 })
             .Property("BackWall.Brush.Color",
@@ -96,7 +108,8 @@ const TClassInfo& TChart::StaticClass()
                 [](TComponent& c, const LayoutValue& v) {
                     As<TChart>(c).BevelOuter = static_cast<TPanelBevel>(LayoutSymbol(v, BevelNames()));
                 })
-            .Property("BevelWidth", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).BevelWidth = LayoutInt(v); });
+            .Property(
+                "BevelWidth", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).BevelWidth = LayoutInt(v); });
         return i;
     }();
     return info;
@@ -106,7 +119,8 @@ const TClassInfo& TChartSeries::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TChartSeries", nullptr, nullptr);
-        i.Property("SeriesColor", [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).SeriesColor = LayoutColor(v); })
+        i.Property("SeriesColor",
+             [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).SeriesColor = LayoutColor(v); })
             .Property("Active", [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).Active = LayoutBool(v); })
             .Property("ShowInLegend",
                 [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).ShowInLegend = LayoutBool(v); })
@@ -126,7 +140,8 @@ const TClassInfo& TChartSeries::StaticClass()
 const TClassInfo& TPointSeries::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TPointSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TPointSeries(owner); });
+        TClassInfo i(
+            "TPointSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TPointSeries(owner); });
         PointerProperties<TPointSeries>(i);
         return i;
     }();
@@ -136,9 +151,12 @@ const TClassInfo& TPointSeries::StaticClass()
 const TClassInfo& TArrowSeries::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TArrowSeries", &TPointSeries::StaticClass(), [](TComponent* owner) { return new TArrowSeries(owner); });
-        ValueListProperties<TArrowSeries>(i, "EndXValues.", [](TArrowSeries& s) -> TChartValueList& { return s.EndXValues; });
-        ValueListProperties<TArrowSeries>(i, "EndYValues.", [](TArrowSeries& s) -> TChartValueList& { return s.EndYValues; });
+        TClassInfo i(
+            "TArrowSeries", &TPointSeries::StaticClass(), [](TComponent* owner) { return new TArrowSeries(owner); });
+        ValueListProperties<TArrowSeries>(
+            i, "EndXValues.", [](TArrowSeries& s) -> TChartValueList& { return s.EndXValues; });
+        ValueListProperties<TArrowSeries>(
+            i, "EndYValues.", [](TArrowSeries& s) -> TChartValueList& { return s.EndYValues; });
         return i;
     }();
     return info;
@@ -147,9 +165,11 @@ const TClassInfo& TArrowSeries::StaticClass()
 const TClassInfo& TLineSeries::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TLineSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TLineSeries(owner); });
+        TClassInfo i(
+            "TLineSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TLineSeries(owner); });
         PointerProperties<TLineSeries>(i);
-        i.Property("LinePen.Visible", [](TComponent& c, const LayoutValue& v) { As<TLineSeries>(c).LinePen.Visible = LayoutBool(v); });
+        i.Property("LinePen.Visible",
+            [](TComponent& c, const LayoutValue& v) { As<TLineSeries>(c).LinePen.Visible = LayoutBool(v); });
         return i;
     }();
     return info;
