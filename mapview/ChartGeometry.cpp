@@ -203,5 +203,6 @@ ArrowHead ArrowBarbs(int dx, int dy, int headLength, int headWidth)
     const double side = headWidth / 2.0;
     const double bx = dx - back * ux;
     const double by = dy - back * uy;
-    return {RoundPixel(bx - side * uy), RoundPixel(by + side * ux), RoundPixel(bx + side * uy), RoundPixel(by - side * ux)};
+    return {
+        RoundPixel(bx - side * uy), RoundPixel(by + side * ux), RoundPixel(bx + side * uy), RoundPixel(by - side * ux)};
 }

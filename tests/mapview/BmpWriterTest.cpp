@@ -31,8 +31,8 @@ QImage Gradient(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y,
-                qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 61 + 17) & 0xFF, (x * 113 + y * 29 + 200) & 0xFF));
+            image.setPixel(
+                x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 61 + 17) & 0xFF, (x * 113 + y * 29 + 200) & 0xFF));
     return image;
 }
 
@@ -218,8 +218,8 @@ struct DepthCase {
 
 TEST(BmpWriterTest, DepthForTheDisplay)
 {
-    const DepthCase cases[] = {{32, 32}, {24, 24}, {16, 16}, {15, 16}, {8, 24}, {4, 24}, {1, 24}, {0, 24}, {-1, 24},
-        {30, 24}, {48, 24}};
+    const DepthCase cases[] = {
+        {32, 32}, {24, 24}, {16, 16}, {15, 16}, {8, 24}, {4, 24}, {1, 24}, {0, 24}, {-1, 24}, {30, 24}, {48, 24}};
     for (const DepthCase& c : cases)
         EXPECT_EQ(BmpDepthFor(c.displayDepth), c.fileDepth) << "display depth " << c.displayDepth;
 }

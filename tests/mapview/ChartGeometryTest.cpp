@@ -1,14 +1,17 @@
 // The pure geometry of the map view: ranges, pixel mapping, labels, layout, arrow heads.
 
-#include "bench/MapScene.h"
 #include "mapview/ChartGeometry.h"
+#include "bench/MapScene.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // Text measured at 6 pixels a character and 13 high, so layouts do not depend on a font.
-LabelMetrics FakeMetrics() { return {13, [](const QString& text) { return 6 * static_cast<int>(text.size()); }}; }
+LabelMetrics FakeMetrics()
+{
+    return {13, [](const QString& text) { return 6 * static_cast<int>(text.size()); }};
+}
 
 }  // namespace
 
@@ -28,7 +31,7 @@ TEST(ChartGeometryTest, MapsRangeEndsToEdgesAndRoundsToNearest)
     const AxisMapping x{{-300, 300}, 48, 573, 1};
     EXPECT_EQ(x.ToPixel(-300), 48);
     EXPECT_EQ(x.ToPixel(300), 48 + 573);
-    EXPECT_EQ(x.ToPixel(0), 48 + 287);  // 286.5 rounds up
+    EXPECT_EQ(x.ToPixel(0), 48 + 287);   // 286.5 rounds up
     EXPECT_EQ(x.ToPixel(42), 48 + 327);  // 327.11
     const AxisMapping y{{-300, 300}, 464, 444, -1};
     EXPECT_EQ(y.ToPixel(-300), 464);
@@ -165,13 +168,12 @@ TEST(ChartGeometryTest, BarbsGoBackAtMostTenAndFiveToEachSide)
         int dx, dy;
         ArrowHead head;
     } cases[] = {
-        {40, 0, {30, 5, 30, -5}},     // east: ten back
-        {0, -40, {5, -30, -5, -30}},  // north (up the screen)
-        {-40, 0, {-30, -5, -30, 5}},  // west
-        {6, 0, {0, 5, 0, -5}},        // shorter than ten: back to the start
-        {1, 0, {0, 5, 0, -5}},
-        {3, 4, {-4, 3, 4, -3}},       // length 5, back 5: to the start, 5 to each side
-        {30, 40, {20, 35, 28, 29}},   // length 50: 10 back along (0.6, 0.8) then 5 across
+        {40, 0, {30, 5, 30, -5}},                       // east: ten back
+        {0, -40, {5, -30, -5, -30}},                    // north (up the screen)
+        {-40, 0, {-30, -5, -30, 5}},                    // west
+        {6, 0, {0, 5, 0, -5}},                          // shorter than ten: back to the start
+        {1, 0, {0, 5, 0, -5}}, {3, 4, {-4, 3, 4, -3}},  // length 5, back 5: to the start, 5 to each side
+        {30, 40, {20, 35, 28, 29}},                     // length 50: 10 back along (0.6, 0.8) then 5 across
     };
     for (const auto& c : cases) {
         const ArrowHead h = ArrowBarbs(c.dx, c.dy);

@@ -1,8 +1,8 @@
 // The picture of the map view, checked pixel by pixel on small scenes.
 
+#include "mapview/ChartPainter.h"
 #include "bench/MapScene.h"
 #include "bench/RandomWalk.h"
-#include "mapview/ChartPainter.h"
 
 #include "forms/SysUtils.h"
 #include "support/TestSupport.h"
@@ -197,7 +197,8 @@ TEST(ChartPainterTest, ArrowShapeMovesWithItsStart)
 {
     // The fast drawing keeps each shape once and copies it; that needs QPainter's
     // output to be the same wherever the shape is drawn.
-    const int shapes[][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 2}, {3, -2}, {19, -25}, {-20, 24}, {40, 0}, {7, 13}, {-33, -41}};
+    const int shapes[][2] = {
+        {1, 0}, {0, 1}, {1, 1}, {-1, 2}, {3, -2}, {19, -25}, {-20, 24}, {40, 0}, {7, 13}, {-33, -41}};
     for (const auto& d : shapes) {
         const QImage at = ArrowImage(60, 60, 60 + d[0], 60 + d[1]);
         for (int ox : {-7, 0, 13, 37})
@@ -238,8 +239,8 @@ TEST(ChartPainterTest, RangeGrowsToTheNewRoomWhoseSquareTheEdgeCutsInHalf)
         EXPECT_EQ(At(image, cx - 20, cy), kBlack);
         for (int x = cx - 19; x < cx; ++x)
             EXPECT_EQ(At(image, x, cy), kYellow) << x;
-        EXPECT_EQ(At(image, cx, cy), kBlack);      // the frame
-        EXPECT_EQ(At(image, cx + 1, cy), kFace);   // nothing beyond it
+        EXPECT_EQ(At(image, cx, cy), kBlack);     // the frame
+        EXPECT_EQ(At(image, cx + 1, cy), kFace);  // nothing beyond it
         EXPECT_EQ(At(image, cx + 10, cy), kFace);
     }
 }
@@ -247,8 +248,8 @@ TEST(ChartPainterTest, RangeGrowsToTheNewRoomWhoseSquareTheEdgeCutsInHalf)
 TEST(ChartPainterTest, SquaresAndArrowsAreClippedToTheInsideOfTheFrame)
 {
     Scene scene;
-    scene.series1->AddXY(-300, 300, "", clBlue);  // on the top left corner
-    scene.series1->AddXY(300, -300, "", clBlue);  // on the bottom right corner
+    scene.series1->AddXY(-300, 300, "", clBlue);         // on the top left corner
+    scene.series1->AddXY(300, -300, "", clBlue);         // on the bottom right corner
     scene.series2->AddArrow(250, 0, 300, 0, "", clRed);  // tip on the right edge
     const ChartLayout layout = scene.Layout();
     const PlotRect& p = layout.plot;
