@@ -2,6 +2,8 @@
 
 #include "Dispatch.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -66,6 +68,45 @@ private:
     TRadioButton* owner_;
 };
 
+namespace {
+
+// Qt calls a radio button that is not auto-exclusive a check box; a screen
+// reader should announce a radio button, picked or not.
+class RadioButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RadioButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? Button()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = Button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            Button()->click();
+    }
+
+private:
+    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* AccessibleRadioButton(const QString&, QObject* object)
+{
+    if (auto* radio = dynamic_cast<RadioButtonWidget*>(object))
+        return new RadioButtonAccessible(radio);
+    return nullptr;
+}
+
+}  // namespace
+
 TButton::TButton(TComponent* owner) : TWinControl(owner)
 {
     auto* widget = new ButtonWidget();
@@ -108,6 +149,8 @@ void TCheckBox::CaptionChanged() { static_cast<QCheckBox*>(Widget())->setText(To
 
 TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
 {
+    static const bool accessibleRadio = (QAccessible::installFactory(AccessibleRadioButton), true);
+    (void)accessibleRadio;
     auto* widget = new RadioButtonWidget(this);
     widget->setFocusPolicy(Qt::StrongFocus);
     AttachWidget(widget);

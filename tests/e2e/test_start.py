@@ -39,6 +39,11 @@ class StartTest(unittest.TestCase):
             self.assertEqual([(node["role"], node["name"]) for node in focused], [("push button", "выход")])
             # Nothing is ticked or picked yet.
             self.assertEqual([node["name"] for node in tree if "checked" in node["states"]], [])
+            # A screen reader hears eight radio buttons and ten check boxes.
+            roles = [node["role"] for node in tree]
+            self.assertEqual(roles.count("radio button"), 8)
+            self.assertEqual(roles.count("check box"), 10)
+            self.assertEqual(sorted({node["name"] for node in tree if node["role"] == "radio button"}), ["тунель"])
 
     def test_arguments_change_nothing(self):
         # The picture of the window without arguments is the reference for every case.
