@@ -6,8 +6,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -15,6 +17,38 @@ QRgb Rgb(TColor color)
 {
     const TColor c = ColorToRGB(color);
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The colour a point is drawn in: its own, or the series' own for clTeeColor.
+TColor DrawColor(const TChartSeries& series, TColor color) { return color == clTeeColor ? series.SeriesColor : color; }
+
+// Calls f with a column's arrays of numbers, as integers or as doubles,
+// so that the loops over them are compiled for each.
+template <class F>
+void WithNumbers(const ColumnValues& values, int fields, F&& f)
+{
+    if (values.Whole()) {
+        const std::int32_t* a[ColumnValues::kMaxFields] = {};
+        for (int i = 0; i < fields; ++i)
+            a[i] = values.Ints(i);
+        f(a[0], a[1], a[2]);
+    } else {
+        const double* a[ColumnValues::kMaxFields] = {};
+        for (int i = 0; i < fields; ++i)
+            a[i] = values.Doubles(i);
+        f(a[0], a[1], a[2]);
+    }
+}
+
+// A value's pixel: from the table for a whole number when there is one.
+template <class V, class Table>
+std::int32_t Pixel(V v, const AxisMapping& mapping, const Table* table)
+{
+    if constexpr (std::is_same_v<V, std::int32_t>) {
+        if (table)
+            return (*table)(v);
+    }
+    return mapping.ToPixel(v);
 }
 
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -26,8 +60,7 @@ public:
     explicit Pixels(QImage& image)
         : bits_(reinterpret_cast<QRgb*>(image.bits())), stride_(image.bytesPerLine() / 4), width_(image.width()),
           height_(image.height())
-    {
-    }
+    {}
     QRgb* Row(int y) const { return bits_ + static_cast<std::ptrdiff_t>(y) * stride_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -90,11 +123,31 @@ QFont ChartLabelFont(double dpi)
 
 LabelMetrics MetricsOf(const QFont& font)
 {
-    const QFontMetrics metrics(font);
-    return {metrics.height(), [metrics](const QString& text) { return metrics.horizontalAdvance(text); }};
+    // Every layout measures the same few label texts again, and shaping a
+    // text costs far more than looking it up: keep the widths per font.
+    struct Widths {
+        QString font;
+        QFontMetrics metrics;
+        std::unordered_map<QString, int> byText;
+    };
+    thread_local std::shared_ptr<Widths> widths;
+    const QString key = font.key();
+    if (!widths || widths->font != key)
+        widths = std::make_shared<Widths>(Widths{key, QFontMetrics(font), {}});
+    return {widths->metrics.height(), [cache = widths](const QString& text) {
+                auto it = cache->byText.find(text);
+                if (it != cache->byText.end())
+                    return it->second;
+                if (cache->byText.size() > 4096)
+                    cache->byText.clear();
+                const int w = cache->metrics.horizontalAdvance(text);
+                cache->byText.emplace(text, w);
+                return w;
+            }};
 }
 
-void DrawArrow(QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth)
+void DrawArrow(
+    QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth)
 {
     if (sx == ex && sy == ey)
         return;
@@ -158,8 +211,8 @@ void ChartPainter::PaintBackground(QImage& image, const TChart& chart, const Cha
         const QRgb light = Rgb(raised ? clBtnHighlight : clBtnShadow);
         const QRgb dark = Rgb(raised ? clBtnShadow : clBtnHighlight);
         for (int k = 0; k < chart.BevelWidth; ++k) {
-            px.Fill(k, k, r - k - 1, k, light);  // top, up to the corner
-            px.Fill(k, k, k, b - k - 1, light);  // left
+            px.Fill(k, k, r - k - 1, k, light);     // top, up to the corner
+            px.Fill(k, k, k, b - k - 1, light);     // left
             px.Fill(r - k, k, r - k, b - k, dark);  // right, with both right corners
             px.Fill(k, b - k, r - k, b - k, dark);  // bottom, with the bottom left corner
         }
@@ -238,23 +291,63 @@ void ChartPainter::PlainMarkers(QPainter& painter, const TPointSeries& series, c
     const int hs = series.Pointer.HorizSize;
     const int vs = series.Pointer.VertSize;
     const QColor pen = QColor::fromRgb(Rgb(series.Pointer.Pen.Color));
+    const PointOrder& order = series.Order();
     for (int i = 0; i < series.Count(); ++i) {
-        const auto id = series.IdAt(i);
-        const int x = layout.x.mapping.ToPixel(series.XValues.ById(id));
-        const int y = layout.y.mapping.ToPixel(series.YValues.ById(id));
+        const PointOrder::Place p = order.At(i);
+        const int x = layout.x.mapping.ToPixel(order.XOf(p));
+        const int y = layout.y.mapping.ToPixel(order.ValueOf(0, p));
         painter.fillRect(QRect(x - hs, y - vs, 2 * hs + 1, 2 * vs + 1), pen);
-        painter.fillRect(QRect(x - hs + 1, y - vs + 1, 2 * hs - 1, 2 * vs - 1), QColor::fromRgb(Rgb(series.DrawColorById(id))));
+        painter.fillRect(QRect(x - hs + 1, y - vs + 1, 2 * hs - 1, 2 * vs - 1),
+            QColor::fromRgb(Rgb(DrawColor(series, order.ColorOf(p)))));
     }
 }
 
 void ChartPainter::PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout)
 {
+    const PointOrder& order = series.Order();
     for (int i = 0; i < series.Count(); ++i) {
-        const auto id = series.IdAt(i);
-        DrawArrow(painter, layout.x.mapping.ToPixel(series.XValues.ById(id)), layout.y.mapping.ToPixel(series.YValues.ById(id)),
-            layout.x.mapping.ToPixel(series.EndXValues.ById(id)), layout.y.mapping.ToPixel(series.EndYValues.ById(id)),
-            Rgb(series.DrawColorById(id)), series.Pointer.Pen.Width, series.ArrowHeight(), series.ArrowWidth());
+        const PointOrder::Place p = order.At(i);
+        DrawArrow(painter, layout.x.mapping.ToPixel(order.XOf(p)), layout.y.mapping.ToPixel(order.ValueOf(0, p)),
+            layout.x.mapping.ToPixel(order.ValueOf(1, p)), layout.y.mapping.ToPixel(order.ValueOf(2, p)),
+            Rgb(DrawColor(series, order.ColorOf(p))), series.Pointer.Pen.Width, series.ArrowHeight(),
+            series.ArrowWidth());
     }
+}
+
+bool ChartPainter::PixelTable::Cover(const AxisMapping& mapping, double lo, double hi, std::size_t points)
+{
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
+        return false;
+    const bool same = hi_ >= lo_ && mapping.range == mapping_.range && mapping.origin == mapping_.origin
+        && mapping.span == mapping_.span && mapping.direction == mapping_.direction;
+    auto from = static_cast<std::int64_t>(std::floor(std::max(lo, -2147483648.0)));
+    auto to = static_cast<std::int64_t>(std::ceil(std::min(hi, 2147483647.0)));
+    if (same && lo_ <= from && to <= hi_)
+        return true;
+    if (same) {
+        from = std::min(from, lo_);
+        to = std::max(to, hi_);
+    }
+    const auto size = static_cast<std::uint64_t>(to - from + 1);
+    if (size > std::max<std::uint64_t>(65536, 4 * std::uint64_t{points}) || size > (1u << 24)) {
+        hi_ = lo_ - 1;
+        return false;
+    }
+    mapping_ = mapping;
+    lo_ = from;
+    hi_ = to;
+    pixels_.resize(size);
+    for (std::uint64_t i = 0; i < size; ++i)
+        pixels_[i] = mapping.ToPixel(static_cast<double>(from + static_cast<std::int64_t>(i)));
+    return true;
+}
+
+void ChartPainter::TakePalette(const TChartSeries& series)
+{
+    const std::vector<TColor>& colors = series.Order().Palette().Colors();
+    paletteRgb_.resize(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i)
+        paletteRgb_[i] = Rgb(DrawColor(series, colors[i]));
 }
 
 void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip)
@@ -265,50 +358,77 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     const int vs = std::max(0, series.Pointer.VertSize);
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
+    TakePalette(series);
 
     // A square can only show if its centre is within this grid: the inside
-    // of the frame and a square's half size around it.
+    // of the frame and a square's half size around it. The grid is all zero
+    // between paints, so a paint with few squares clears only their cells.
     const int gx0 = clip.left - hs;
     const int gy0 = clip.top - vs;
     const int gw = clip.right - clip.left + 1 + 2 * hs;
     const int gh = clip.bottom - clip.top + 1 + 2 * vs;
-    grid_.assign(static_cast<std::size_t>(gw) * gh, 0);
-    rankCell_.assign(1, 0);
-    rankCentre_.assign(1, {0, 0});
-    rankColor_.assign(1, 0);
+    const std::size_t cells = static_cast<std::size_t>(gw) * gh;
+    if (grid_.size() != cells)
+        grid_.assign(cells, 0);
+    if (gridColor_.size() != cells)
+        gridColor_.resize(cells);
+    direct_.clear();
 
     // Walk the squares that can show, in index order; a later square at the
     // same centre hides an earlier one completely, so each cell keeps the
     // last. Ranks grow with the index, so a larger rank is painted later.
+    // Up to kDirectMarkerLimit squares are only listed; past it they go to the grid.
     const double lo = std::min(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
     const double hi = std::max(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
+    const int fields = series.Order().Fields();
+    const PixelTable* ty = series.YValues.HasNumbers()
+            && tableY_.Cover(my, series.YValues.MinValue(), series.YValues.MaxValue(), series.Count())
+        ? &tableY_
+        : nullptr;
     std::uint32_t rank = 0;
-    series.Order().ForEachColumn(lo, hi, [&](double x, const std::vector<PointOrder::Id>& ids) {
+    bool many = false;
+    series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
         const int cx = mx.ToPixel(x) - gx0;
         if (cx < 0 || cx >= gw)
             return;
-        const std::size_t n = ids.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const PointOrder::Id id = ids[k];
-            const int cy = my.ToPixel(series.YValues.ById(id)) - gy0;
-            if (cy < 0 || cy >= gh)
-                continue;
-            const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gw + cx;
-            grid_[cell] = ++rank;
-            rankCell_.push_back(cell);
-            rankCentre_.push_back({cx, cy});
-            rankColor_.push_back(Rgb(series.DrawColorById(id)));
-        }
+        const std::uint32_t n = values.Size();
+        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
+        const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const int cy = Pixel(ys[k], my, ty) - gy0;
+                if (cy < 0 || cy >= gh)
+                    continue;
+                const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gw + cx;
+                const QRgb rgb = indexes ? paletteRgb_[indexes[k]] : Rgb(DrawColor(series, colors[k]));
+                ++rank;
+                if (many) {
+                    grid_[cell] = rank;
+                    gridColor_[cell] = rgb;
+                    continue;
+                }
+                direct_.push_back({cell, rgb});
+                if (direct_.size() > static_cast<std::size_t>(kDirectMarkerLimit)) {
+                    many = true;
+                    for (std::uint32_t r = 0; r < direct_.size(); ++r) {
+                        grid_[direct_[r].cell] = r + 1;
+                        gridColor_[direct_[r].cell] = direct_[r].rgb;
+                    }
+                }
+            }
+        });
     });
     if (rank == 0)
         return;
 
     const Pixels px(image);
     const QRgb pen = Rgb(series.Pointer.Pen.Color);
-    if (rank <= kDirectMarkerLimit) {
-        for (std::uint32_t r = 1; r <= rank; ++r) {
-            const std::uint32_t cell = rankCell_[r];
-            if (grid_[cell] != r)
+    if (!many) {
+        for (std::uint32_t r = 0; r < direct_.size(); ++r)
+            grid_[direct_[r].cell] = r + 1;
+        for (std::uint32_t r = 0; r < direct_.size(); ++r) {
+            const std::uint32_t cell = direct_[r].cell;
+            if (grid_[cell] != r + 1)
                 continue;  // covered by a later square at the same centre
             const int x = static_cast<int>(cell % gw) + gx0;
             const int y = static_cast<int>(cell / gw) + gy0;
@@ -320,18 +440,50 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
                     std::fill(row + x0, row + x1 + 1, pen);
                     continue;
                 }
-                std::fill(row + x0, row + x1 + 1, rankColor_[r]);
+                std::fill(row + x0, row + x1 + 1, direct_[r].rgb);
                 if (x - hs >= clip.left)
                     row[x - hs] = pen;
                 if (x + hs <= clip.right)
                     row[x + hs] = pen;
             }
         }
+        for (const Direct& d : direct_)
+            grid_[d.cell] = 0;
         return;
     }
 
-    // Many squares: the top square over each pixel is the largest rank within
-    // a (2 hs + 1) x (2 vs + 1) window of centres around it.
+    // Only the last square at each centre can show: number those in rank
+    // order 1, 2, ... (a rank's new number counts the shown ranks up to it),
+    // so that what is kept per square is as small as the grid.
+    const std::size_t words = rank / 64 + 1;
+    shown_.assign(words, 0);
+    for (std::uint32_t v : grid_)
+        if (v)
+            shown_[v / 64] |= std::uint64_t{1} << (v % 64);
+    shownBefore_.resize(words);
+    std::uint32_t total = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        shownBefore_[w] = total;
+        total += static_cast<std::uint32_t>(std::popcount(shown_[w]));
+    }
+    rankCentre_.resize(total + 1);
+    rankColor_.resize(total + 1);
+    for (int y = 0; y < gh; ++y) {
+        std::uint32_t* line = &grid_[static_cast<std::size_t>(y) * gw];
+        for (int x = 0; x < gw; ++x) {
+            const std::uint32_t v = line[x];
+            if (!v)
+                continue;
+            const std::uint64_t below = shown_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
+            const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
+            line[x] = r;
+            rankCentre_[r] = {x, y};
+            rankColor_[r] = gridColor_[static_cast<std::size_t>(y) * gw + x];
+        }
+    }
+
+    // The top square over each pixel is the largest rank within a
+    // (2 hs + 1) x (2 vs + 1) window of centres around it.
     const int ow = gw - 2 * hs;  // = inside width
     const int oh = gh - 2 * vs;
     const int ww = 2 * hs + 1;
@@ -348,6 +500,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         }
         SlidingMax(in, out, gw, ww, colG_.data(), colH_.data());
     }
+    std::fill(grid_.begin(), grid_.end(), 0);
     // Down the columns, a row at a time so that the inner loops run along memory.
     std::uint32_t* g = colG_.data();
     std::uint32_t* h = colH_.data();
@@ -391,7 +544,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     }
 }
 
-const ChartPainter::Stamp* ChartPainter::StampFor(int dx, int dy)
+ChartPainter::Stamp* ChartPainter::StampFor(int dx, int dy)
 {
     std::unique_ptr<Stamp>* slot = nullptr;
     if (std::abs(dx) <= kNearShape && std::abs(dy) <= kNearShape) {
@@ -400,7 +553,8 @@ const ChartPainter::Stamp* ChartPainter::StampFor(int dx, int dy)
             nearStamps_.resize(static_cast<std::size_t>(side) * side);
         slot = &nearStamps_[static_cast<std::size_t>(dy + kNearShape) * side + (dx + kNearShape)];
     } else {
-        const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx)) << 32) | static_cast<std::uint32_t>(dy);
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx)) << 32) | static_cast<std::uint32_t>(dy);
         slot = &farStamps_[key];
     }
     if (*slot)
@@ -431,7 +585,8 @@ const ChartPainter::Stamp* ChartPainter::StampFor(int dx, int dy)
             int end = x;
             while (end + 1 < w && (line[end + 1] & 0xFFFFFF) != 0)
                 ++end;
-            const Run run{static_cast<std::int16_t>(y - sy), static_cast<std::int16_t>(x - sx), static_cast<std::int16_t>(end - sx)};
+            const Run run{static_cast<std::int16_t>(y - sy), static_cast<std::int16_t>(x - sx),
+                static_cast<std::int16_t>(end - sx)};
             stamp->runs.push_back(run);
             if (first) {
                 stamp->minDy = stamp->maxDy = run.dy;
@@ -450,11 +605,29 @@ const ChartPainter::Stamp* ChartPainter::StampFor(int dx, int dy)
     return slot->get();
 }
 
-void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, const Stamp& stamp, const Arrow& a, const Clip& clip)
+void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& a, const Clip& clip)
 {
     if (a.sy + stamp.maxDy < clip.top || a.sy + stamp.minDy > clip.bottom || a.sx + stamp.maxDx < clip.left
         || a.sx + stamp.minDx > clip.right)
         return;
+    if (a.sy + stamp.minDy >= clip.top && a.sy + stamp.maxDy <= clip.bottom && a.sx + stamp.minDx >= clip.left
+        && a.sx + stamp.maxDx <= clip.right) {
+        // All inside, as nearly every arrow is: the runs as offsets from the start pixel.
+        if (stamp.stride != stride) {
+            stamp.offsets.clear();
+            for (const Run& run : stamp.runs)
+                stamp.offsets.push_back(static_cast<std::ptrdiff_t>(run.dy) * stride + run.x0);
+            stamp.stride = stride;
+        }
+        QRgb* start = bits + a.sy * stride + a.sx;
+        for (std::size_t i = 0; i < stamp.runs.size(); ++i) {
+            QRgb* p = start + stamp.offsets[i];
+            const int n = stamp.runs[i].x1 - stamp.runs[i].x0 + 1;
+            for (int x = 0; x < n; ++x)
+                p[x] = a.color;
+        }
+        return;
+    }
     for (const Run& run : stamp.runs) {
         const int y = a.sy + run.dy;
         if (y < clip.top || y > clip.bottom)
@@ -483,6 +656,17 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     }
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
+    TakePalette(series);
+    const int fields = series.Order().Fields();
+    const PixelTable* tx = series.EndXValues.HasNumbers()
+            && tableX_.Cover(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), series.Count())
+        ? &tableX_
+        : nullptr;
+    const PixelTable* ty = series.YValues.HasNumbers() && series.EndYValues.HasNumbers()
+            && tableY_.Cover(my, std::min(series.YValues.MinValue(), series.EndYValues.MinValue()),
+                std::max(series.YValues.MaxValue(), series.EndYValues.MaxValue()), series.Count())
+        ? &tableY_
+        : nullptr;
     // How far an arrow's pixels reach beyond its two ends: head and pen.
     const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
 
@@ -493,10 +677,10 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     const double b = mx.FromPixel(clip.right + reach + 1);
     const double lo = std::min(a, b) - reachX;
     const double hi = std::max(a, b) + reachX;
-    columnIds_.clear();
+    columns_.clear();
     columnX_.clear();
-    series.Order().ForEachColumn(lo, hi, [&](double x, const std::vector<PointOrder::Id>& ids) {
-        columnIds_.push_back(&ids);
+    series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
+        columns_.push_back(&values);
         columnX_.push_back(x);
     });
 
@@ -507,33 +691,38 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     // only has to span one such group, and stays small and in cache.
     arrows_.clear();
     auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
-    for (std::size_t c = columnIds_.size(); c-- > 0;) {
+    for (std::size_t c = columns_.size(); c-- > 0;) {
         const int sx = mx.ToPixel(columnX_[c]);
-        if (c + 1 == columnIds_.size() || sx != mx.ToPixel(columnX_[c + 1]))
+        if (c + 1 == columns_.size() || sx != mx.ToPixel(columnX_[c + 1]))
             shapes_.Clear();
-        const std::vector<PointOrder::Id>& ids = *columnIds_[c];
-        for (std::size_t k = ids.size(); k-- > 0;) {
-            const PointOrder::Id id = ids[k];
-            const int ex = mx.ToPixel(series.EndXValues.ById(id));
-            if (std::min(sx, ex) - reach > clip.right || std::max(sx, ex) + reach < clip.left)
-                continue;
-            const int sy = my.ToPixel(series.YValues.ById(id));
-            const int ey = my.ToPixel(series.EndYValues.ById(id));
-            if (std::min(sy, ey) - reach > clip.bottom || std::max(sy, ey) + reach < clip.top)
-                continue;
-            const int dx = ex - sx;
-            const int dy = ey - sy;
-            if (dx == 0 && dy == 0)
-                continue;
-            if (in16(sy) && in16(dx) && in16(dy)) {
-                // Never 0: dx and dy are not both 0.
-                const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
-                    | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16) | static_cast<std::uint16_t>(dy);
-                if (!shapes_.Insert(key))
+        const ColumnValues& values = *columns_[c];
+        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
+        const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
+            for (std::uint32_t k = values.Size(); k-- > 0;) {
+                const int ex = Pixel(exs[k], mx, tx);
+                if (std::min(sx, ex) - reach > clip.right || std::max(sx, ex) + reach < clip.left)
                     continue;
+                const int sy = Pixel(ys[k], my, ty);
+                const int ey = Pixel(eys[k], my, ty);
+                if (std::min(sy, ey) - reach > clip.bottom || std::max(sy, ey) + reach < clip.top)
+                    continue;
+                const int dx = ex - sx;
+                const int dy = ey - sy;
+                if (dx == 0 && dy == 0)
+                    continue;
+                if (in16(sy) && in16(dx) && in16(dy)) {
+                    // Never 0: dx and dy are not both 0.
+                    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
+                        | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16)
+                        | static_cast<std::uint16_t>(dy);
+                    if (!shapes_.Insert(key))
+                        continue;
+                }
+                arrows_.push_back(
+                    {sx, sy, dx, dy, indexes ? paletteRgb_[indexes[k]] : Rgb(DrawColor(series, colors[k]))});
             }
-            arrows_.push_back({sx, sy, dx, dy, Rgb(series.DrawColorById(id))});
-        }
+        });
     }
 
     // Paint the survivors in index order. Shapes too large to keep are drawn
@@ -551,7 +740,8 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                 painter->setRenderHint(QPainter::Antialiasing, false);
                 painter->setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
             }
-            DrawArrow(*painter, arrow.sx, arrow.sy, arrow.sx + arrow.dx, arrow.sy + arrow.dy, arrow.color, pen, headLength, headWidth);
+            DrawArrow(*painter, arrow.sx, arrow.sy, arrow.sx + arrow.dx, arrow.sy + arrow.dy, arrow.color, pen,
+                headLength, headWidth);
             continue;
         }
         Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);

@@ -29,6 +29,7 @@ class TChart;
 class TChartSeries;
 class TPointSeries;
 class TArrowSeries;
+class ColumnValues;
 class QPainter;
 
 enum class ChartPaintMethod { Fast, Plain };
@@ -40,7 +41,8 @@ LabelMetrics MetricsOf(const QFont& font);
 // Draws one arrow with QPainter: the shaft from start to end and the two
 // barbs, all with a solid round-capped pen. Draws nothing when both ends
 // are the same pixel.
-void DrawArrow(QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth);
+void DrawArrow(
+    QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth);
 
 class ChartPainter {
 public:
@@ -65,6 +67,9 @@ private:
     struct Stamp {
         std::vector<Run> runs;
         int minDy = 0, maxDy = 0, minDx = 0, maxDx = 0;
+        // Each run's first pixel from the start pixel, for images of this stride.
+        std::ptrdiff_t stride = 0;
+        std::vector<std::ptrdiff_t> offsets;
     };
     struct Arrow {
         std::int32_t sx, sy, dx, dy;
@@ -79,15 +84,45 @@ private:
 
     void FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
     void FastArrows(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
-    const Stamp* StampFor(int dx, int dy);
-    static void Blit(QRgb* bits, std::ptrdiff_t stride, const Stamp& stamp, const Arrow& arrow, const Clip& clip);
+    Stamp* StampFor(int dx, int dy);
+    static void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
+    // The drawing colours of the series' palette.
+    void TakePalette(const TChartSeries& series);
+
+    // The pixels of the whole numbers lo..hi on one axis: a big map holds
+    // many points on few distinct values, and a look-up is cheaper than the
+    // rounding. Kept while the mapping stays.
+    class PixelTable {
+    public:
+        // Makes the table cover lo..hi; false when that would not pay for
+        // itself for the given number of points.
+        bool Cover(const AxisMapping& mapping, double lo, double hi, std::size_t points);
+        std::int32_t operator()(std::int32_t v) const { return pixels_[static_cast<std::size_t>(v - lo_)]; }
+
+    private:
+        AxisMapping mapping_;
+        std::int64_t lo_ = 0;
+        std::int64_t hi_ = -1;
+        std::vector<std::int32_t> pixels_;
+    };
+    PixelTable tableX_;
+    PixelTable tableY_;
 
     // Kept between paints so that repaints do not allocate.
+    std::vector<QRgb> paletteRgb_;
+    // Square centres: the rank of the last square at each cell, all zero between paints.
     std::vector<std::uint32_t> grid_;
+    std::vector<QRgb> gridColor_;
+    struct Direct {
+        std::uint32_t cell;
+        QRgb rgb;
+    };
+    std::vector<Direct> direct_;
+    std::vector<std::uint64_t> shown_;
+    std::vector<std::uint32_t> shownBefore_;
     std::vector<std::uint32_t> rowMax_;
     std::vector<std::uint32_t> colG_;
     std::vector<std::uint32_t> colH_;
-    std::vector<std::uint32_t> rankCell_;
     struct Centre {
         int x, y;
     };
@@ -149,7 +184,7 @@ private:
     };
     KeySet shapes_;
     std::vector<Arrow> arrows_;
-    std::vector<const std::vector<std::uint32_t>*> columnIds_;
+    std::vector<const ColumnValues*> columns_;
     std::vector<double> columnX_;
 
     // Arrow shapes by (dx, dy), for the pen and head they were made with.

@@ -1,6 +1,7 @@
 #include "PointOrder.h"
 
 #include <cmath>
+#include <cstring>
 
 bool PointOrder::Less(double a, double b)
 {
@@ -11,10 +12,12 @@ bool PointOrder::Less(double a, double b)
     return a < b;
 }
 
+bool PointOrder::SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 void PointOrder::Update(std::uint32_t node)
 {
     Node& n = nodes_[node];
-    n.subtree = Size(n.left) + static_cast<std::uint32_t>(n.ids.size()) + Size(n.right);
+    n.subtree = Size(n.left) + n.values.Size() + Size(n.right);
 }
 
 std::uint32_t PointOrder::RotateLeft(std::uint32_t node)
@@ -72,7 +75,7 @@ int PointOrder::CountBefore(double x) const
     while (node != kNone) {
         const Node& n = nodes_[node];
         if (Less(n.x, x)) {
-            before += static_cast<int>(Size(n.left) + n.ids.size());
+            before += static_cast<int>(Size(n.left) + n.values.Size());
             node = n.right;
         } else {
             node = n.left;
@@ -81,8 +84,9 @@ int PointOrder::CountBefore(double x) const
     return before;
 }
 
-int PointOrder::Insert(double x, Id id)
+int PointOrder::Insert(double x, const double* values, TColor color)
 {
+    const auto id = static_cast<Id>(count_);
     // Find the column, counting on the way down.
     std::uint32_t node = root_;
     while (node != kNone) {
@@ -104,21 +108,25 @@ int PointOrder::Insert(double x, Id id)
                 break;
             at = Less(x, n.x) ? n.left : n.right;
         }
-        nodes_[node].ids.push_back(id);
-        return CountBefore(x) + static_cast<int>(nodes_[node].ids.size()) - 1;
+        Node& n = nodes_[node];
+        n.values.Append(fields_, id, values, color, palette_);
+        columnOf_.push_back(node);
+        if (!SameBits(x, n.x))
+            oddX_.emplace(id, x);
+        return CountBefore(x) + static_cast<int>(n.values.Size()) - 1;
     }
     const auto fresh = static_cast<std::uint32_t>(nodes_.size());
-    Node n;
+    Node& n = nodes_.emplace_back();
     n.x = x;
     n.priority = NextPriority();
     n.subtree = 1;
-    n.ids.push_back(id);
-    nodes_.push_back(std::move(n));
+    n.values.Append(fields_, id, values, color, palette_);
+    columnOf_.push_back(fresh);
     root_ = InsertNode(root_, fresh);
     return CountBefore(x);
 }
 
-PointOrder::Id PointOrder::IdAt(int index) const
+PointOrder::Place PointOrder::At(int index) const
 {
     std::uint32_t node = root_;
     auto rest = static_cast<std::uint32_t>(index);
@@ -130,10 +138,10 @@ PointOrder::Id PointOrder::IdAt(int index) const
             continue;
         }
         rest -= left;
-        if (rest < n.ids.size())
-            return n.ids[rest];
-        rest -= static_cast<std::uint32_t>(n.ids.size());
+        if (rest < n.values.Size())
+            return {node, rest};
+        rest -= n.values.Size();
         node = n.right;
     }
-    return kNone;
+    return {kNone, 0};
 }

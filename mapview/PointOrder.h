@@ -1,34 +1,71 @@
 #pragma once
-// The order of a series' points: ascending X and, among equal X, the order of
-// adding. Points are kept by the number they got when they were added (their
-// id); this class knows where each id stands.
+// The points of a series in their order: ascending X and, among equal X, the
+// order of adding. Each point gets a number when it is added (its id: 0, 1,
+// 2, ...), and the points themselves are kept here, column by column.
 //
-// Points with the same X form a column. Columns sit in a treap keyed by X
+// Points with the same X form a column, whose X is its key; a column keeps
+// its points' ids, numbers and colours packed in index order (ValueStore.h),
+// so that drawing walks memory in order. Columns sit in a treap keyed by X
 // whose nodes count the points below them, so that adding a point anywhere,
 // finding the index of a point and finding the point at an index all take
 // logarithmic time in the number of columns. A long walk west, where every
 // new point goes to the front, costs no more per point than a walk east.
 
+#include "ValueStore.h"
+
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 class PointOrder {
 public:
     using Id = std::uint32_t;
 
+    // A point's place: its column and its position there.
+    struct Place {
+        std::uint32_t column;
+        std::uint32_t position;
+    };
+
+    // fields: how many numbers a point holds besides its X, 1 to ColumnValues::kMaxFields.
+    explicit PointOrder(int fields = 1) : fields_(fields) {}
+
     int Count() const { return count_; }
     int ColumnCount() const { return static_cast<int>(nodes_.size()); }
+    int Fields() const { return fields_; }
+    // Only while there are no points.
+    void SetFields(int fields) { fields_ = fields; }
 
-    // Puts the point after every point with a smaller or equal X and before
-    // every point with a greater X; returns its index.
-    int Insert(double x, Id id);
+    // Adds a point with the next id (the Count() before it), after every
+    // point with a smaller or equal X and before every point with a greater
+    // X; returns its index. values holds Fields() numbers.
+    int Insert(double x, const double* values, TColor color);
 
-    // The id of the point at an index, 0 <= index < Count().
-    Id IdAt(int index) const;
+    // 0 <= index < Count(); id < Count().
+    Place At(int index) const;
+    Place Find(Id id) const { return {columnOf_[id], nodes_[columnOf_[id]].values.Find(id)}; }
 
-    // Calls f(x, ids) for each column with lo <= x <= hi, in ascending X;
-    // ids are in the order of adding. A NaN X sorts after every number.
+    Id IdOf(Place p) const { return nodes_[p.column].values.Ids()[p.position]; }
+    double XOf(Place p) const
+    {
+        // A point whose X equals its column's key without being the same
+        // double (-0.0 in the column of 0.0, another NaN) keeps its own.
+        if (!oddX_.empty()) {
+            auto it = oddX_.find(IdOf(p));
+            if (it != oddX_.end())
+                return it->second;
+        }
+        return nodes_[p.column].x;
+    }
+    double ValueOf(int field, Place p) const { return nodes_[p.column].values.Value(field, p.position); }
+    TColor ColorOf(Place p) const { return nodes_[p.column].values.Color(fields_, p.position, palette_); }
+
+    const ColorPalette& Palette() const { return palette_; }
+
+    // Calls f(x, values) for each column with lo <= x <= hi, in ascending X;
+    // points within a column are in the order of adding. A NaN X sorts after
+    // every number.
     template <class F>
     void ForEachColumn(double lo, double hi, F&& f) const
     {
@@ -50,11 +87,12 @@ private:
         std::uint32_t left = kNone;
         std::uint32_t right = kNone;
         std::uint32_t subtree = 0;  // points in this node's column and below it
-        std::vector<Id> ids;
+        ColumnValues values;
     };
 
     // Total order on keys: numbers ascending, NaN after all of them.
     static bool Less(double a, double b);
+    static bool SameBits(double a, double b);
     std::uint32_t Size(std::uint32_t node) const { return node == kNone ? 0 : nodes_[node].subtree; }
     void Update(std::uint32_t node);
     std::uint32_t RotateLeft(std::uint32_t node);
@@ -85,13 +123,18 @@ private:
             const Node& n = nodes_[top];
             if (!everything && !(n.x <= hi))
                 return;  // every later column is greater (or NaN)
-            f(n.x, n.ids);
+            f(n.x, n.values);
             node = n.right;
         }
     }
 
+    int fields_;
     std::vector<Node> nodes_;
     std::uint32_t root_ = kNone;
     int count_ = 0;
     std::uint32_t seed_ = 0x9E3779B9u;
+    ColorPalette palette_;
+    // The column of each id.
+    std::vector<std::uint32_t> columnOf_;
+    std::unordered_map<Id, double> oddX_;
 };

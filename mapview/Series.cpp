@@ -7,11 +7,22 @@
 
 int TChartValueList::Count() const { return owner_->Count(); }
 
-double TChartValueList::operator[](int index) const { return values_[owner_->IdAt(index)]; }
-
-void TChartValueList::Append(double value)
+double TChartValueList::operator[](int index) const
 {
-    values_.Append(value);
+    const PointOrder& order = owner_->Order();
+    const PointOrder::Place place = order.At(index);
+    return field_ == kX ? order.XOf(place) : order.ValueOf(field_, place);
+}
+
+double TChartValueList::ById(PointOrder::Id id) const
+{
+    const PointOrder& order = owner_->Order();
+    const PointOrder::Place place = order.Find(id);
+    return field_ == kX ? order.XOf(place) : order.ValueOf(field_, place);
+}
+
+void TChartValueList::Take(double value)
+{
     if (std::isnan(value))
         return;
     if (!hasNumbers_) {
@@ -24,7 +35,8 @@ void TChartValueList::Append(double value)
     }
 }
 
-TChartSeries::TChartSeries(TComponent* owner) : TComponent(owner), XValues(this, "X"), YValues(this, "Y")
+TChartSeries::TChartSeries(TComponent* owner)
+    : TComponent(owner), XValues(this, "X", TChartValueList::kX), YValues(this, "Y", 0)
 {
     XValues.Order = loAscending;
 }
@@ -33,13 +45,19 @@ TChartSeries::~TChartSeries() { SetParentChart(nullptr); }
 
 int TChartSeries::AddXY(double x, double y, const String& label, TColor color)
 {
+    // On an arrow series a point without an end is an arrow of no length.
+    const double values[ColumnValues::kMaxFields] = {y, x, y};
+    return AddPoint(x, values, label, color);
+}
+
+int TChartSeries::AddPoint(double x, const double* values, const String& label, TColor color)
+{
     const auto id = static_cast<PointOrder::Id>(order_.Count());
-    XValues.Append(x);
-    YValues.Append(y);
-    colors_.Append(color);
+    XValues.Take(x);
+    YValues.Take(values[0]);
     if (!label.empty())
         labels_.emplace(id, label);
-    const int index = order_.Insert(x, id);
+    const int index = order_.Insert(x, values, color);
     Changed();
     return index;
 }
@@ -47,13 +65,15 @@ int TChartSeries::AddXY(double x, double y, const String& label, TColor color)
 const String& TChartSeries::LabelAt(int index) const
 {
     static const String empty;
-    auto it = labels_.find(order_.IdAt(index));
+    if (labels_.empty())
+        return empty;
+    auto it = labels_.find(IdAt(index));
     return it == labels_.end() ? empty : it->second;
 }
 
 TColor TChartSeries::DrawColorById(PointOrder::Id id) const
 {
-    const TColor c = colors_[id];
+    const TColor c = ColorById(id);
     return c == clTeeColor ? SeriesColor : c;
 }
 
@@ -81,17 +101,20 @@ void TChartSeries::Changed()
 }
 
 TArrowSeries::TArrowSeries(TComponent* owner)
-    : TPointSeries(owner), StartXValues(XValues), StartYValues(YValues), EndXValues(this, "EndX"),
-      EndYValues(this, "EndY")
-{}
+    : TPointSeries(owner), StartXValues(XValues), StartYValues(YValues), EndXValues(this, "EndX", 1),
+      EndYValues(this, "EndY", 2)
+{
+    SetFieldCount(3);
+}
 
 int TArrowSeries::AddArrow(double x0, double y0, double x1, double y1, const String& label, TColor color)
 {
-    // The end lists are stored by id too, so they follow the point wherever it is inserted.
-    EndXValues.Append(x1);
-    EndYValues.Append(y1);
+    // The ends are kept with the start, so they follow it wherever it is inserted.
+    EndXValues.Take(x1);
+    EndYValues.Take(y1);
     // NaN compares false and leaves the reach as it was.
     reachX_ = std::max(reachX_, std::fabs(x1 - x0));
     reachY_ = std::max(reachY_, std::fabs(y1 - y0));
-    return AddXY(x0, y0, label, color);
+    const double values[ColumnValues::kMaxFields] = {y0, x1, y1};
+    return AddPoint(x0, values, label, color);
 }

@@ -3,10 +3,10 @@
 //
 // Every list of a series is read by index; index order is ascending X and,
 // among equal X, the order of adding. Internally each point keeps the id it
-// got when it was added, and PointOrder maps indexes to ids.
+// got when it was added; PointOrder keeps the points and maps indexes and
+// ids to their places.
 
 #include "PointOrder.h"
-#include "ValueStore.h"
 #include "forms/Classes.h"
 #include "forms/Graphics.h"
 
@@ -21,7 +21,10 @@ enum TChartListOrder { loNone, loAscending, loDescending };
 // One list of values of a series (X, Y, end X, end Y).
 class TChartValueList {
 public:
-    TChartValueList(TChartSeries* owner, String name) : Name(std::move(name)), owner_(owner) {}
+    // field: which number of a point the list shows, kX for the X (the column key).
+    static constexpr int kX = -1;
+    TChartValueList(TChartSeries* owner, String name, int field) : Name(std::move(name)), owner_(owner), field_(field)
+    {}
 
     String Name;
     TChartListOrder Order = loNone;
@@ -39,14 +42,17 @@ public:
     double MaxValue() const { return max_; }
     bool HasNumbers() const { return hasNumbers_; }
 
-    // By id, for code that walks the columns of PointOrder.
-    double ById(PointOrder::Id id) const { return values_[id]; }
-
-    void Append(double value);
+    // The value of the point with an id (ids count the additions from 0).
+    double ById(PointOrder::Id id) const;
 
 private:
+    friend class TChartSeries;
+    friend class TArrowSeries;
+    // Takes a new value into the smallest and largest.
+    void Take(double value);
+
     TChartSeries* owner_;
-    NumberStore values_;
+    int field_;
     double min_ = 0;
     double max_ = 0;
     bool hasNumbers_ = false;
@@ -102,7 +108,7 @@ public:
     // Adds one point by the order rule; returns its index.
     int AddXY(double x, double y, const String& label = "", TColor color = clTeeColor);
 
-    TColor ValueColorAt(int index) const { return colors_[order_.IdAt(index)]; }
+    TColor ValueColorAt(int index) const { return order_.ColorOf(order_.At(index)); }
     const String& LabelAt(int index) const;
     // The colour a point is drawn in: its own, or the series' own for clTeeColor.
     TColor DrawColorById(PointOrder::Id id) const;
@@ -121,16 +127,18 @@ public:
     void SetParentChart(TChart* chart);
 
     const PointOrder& Order() const { return order_; }
-    PointOrder::Id IdAt(int index) const { return order_.IdAt(index); }
-    TColor ColorById(PointOrder::Id id) const { return colors_[id]; }
+    PointOrder::Id IdAt(int index) const { return order_.IdOf(order_.At(index)); }
+    TColor ColorById(PointOrder::Id id) const { return order_.ColorOf(order_.Find(id)); }
 
 protected:
     // Marks the parent chart for repainting.
     void Changed();
+    // Adds a point with its numbers after X (Y, and for arrows end X and end Y).
+    int AddPoint(double x, const double* values, const String& label, TColor color);
+    void SetFieldCount(int fields) { order_.SetFields(fields); }
 
 private:
     PointOrder order_;
-    ColorStore colors_;
     // Only non-empty labels are stored; the program adds none.
     std::unordered_map<PointOrder::Id, String> labels_;
     TChart* parentChart_ = nullptr;

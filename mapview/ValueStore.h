@@ -1,35 +1,126 @@
 #pragma once
-// Compact storage for the numbers and colours of a series, by point id.
+// Compact storage for the points of one column of a series (the points with
+// one X), in the order of adding, so that drawing reads them one after the
+// other. One block holds, as arrays of the column's length: the points' ids,
+// each number field (Y; for arrows also end X and end Y) and the colours.
 // A map walked by hand holds only whole numbers and a handful of colours, so
-// numbers are kept as 32-bit integers until the first one that is not, and
-// colours as one-byte indexes into a small palette until it overflows.
+// a column keeps its numbers as 32-bit integers until the first one that is
+// not, and its colours as one-byte indexes into the series' palette until
+// the palette is full.
 
 #include "forms/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
-class NumberStore {
+// The colours of a series that its columns index; at most 256.
+class ColorPalette {
 public:
-    double operator[](std::uint32_t id) const
+    static constexpr std::size_t kLimit = 256;
+
+    const std::vector<TColor>& Colors() const { return colors_; }
+    TColor operator[](std::uint8_t index) const { return colors_[index]; }
+    // The index of the colour, added when new; -1 when the palette is full without it.
+    int IndexOf(TColor color)
     {
-        return whole_ ? static_cast<double>(ints_[id]) : doubles_[id];
-    }
-    std::uint32_t Count() const
-    {
-        return static_cast<std::uint32_t>(whole_ ? ints_.size() : doubles_.size());
-    }
-    void Append(double value)
-    {
-        if (whole_) {
-            if (FitsInt(value)) {
-                ints_.push_back(static_cast<std::int32_t>(value));
-                return;
+        if (last_ < colors_.size() && colors_[last_] == color)
+            return static_cast<int>(last_);
+        for (std::size_t i = 0; i < colors_.size(); ++i)
+            if (colors_[i] == color) {
+                last_ = i;
+                return static_cast<int>(i);
             }
-            Widen();
+        if (colors_.size() == kLimit)
+            return -1;
+        colors_.push_back(color);
+        last_ = colors_.size() - 1;
+        return static_cast<int>(last_);
+    }
+
+private:
+    std::vector<TColor> colors_;
+    std::size_t last_ = 0;
+};
+
+class ColumnValues {
+public:
+    static constexpr int kMaxFields = 3;
+
+    std::uint32_t Size() const { return size_; }
+    const std::uint32_t* Ids() const { return reinterpret_cast<const std::uint32_t*>(data_.get()); }
+
+    // Numbers: as integers while Whole(), else as doubles; fields counts the
+    // number fields of the series, the same for all its columns.
+    bool Whole() const { return whole_; }
+    const std::int32_t* Ints(int field) const
+    {
+        return reinterpret_cast<const std::int32_t*>(data_.get() + NumbersAt() + std::size_t{4} * capacity_ * field);
+    }
+    const double* Doubles(int field) const
+    {
+        return reinterpret_cast<const double*>(data_.get() + NumbersAt() + std::size_t{8} * capacity_ * field);
+    }
+    double Value(int field, std::uint32_t k) const
+    {
+        return whole_ ? static_cast<double>(Ints(field)[k]) : Doubles(field)[k];
+    }
+
+    // Colours: palette indexes while SmallColors(), else the colours themselves.
+    bool SmallColors() const { return small_; }
+    const std::uint8_t* ColorIndexes(int fields) const
+    {
+        return reinterpret_cast<const std::uint8_t*>(data_.get() + ColorsAt(fields, capacity_, whole_));
+    }
+    const TColor* Colors(int fields) const
+    {
+        return reinterpret_cast<const TColor*>(data_.get() + ColorsAt(fields, capacity_, whole_));
+    }
+    TColor Color(int fields, std::uint32_t k, const ColorPalette& palette) const
+    {
+        return small_ ? palette[ColorIndexes(fields)[k]] : Colors(fields)[k];
+    }
+
+    // The position of an id in the column; ids grow in the order of adding.
+    std::uint32_t Find(std::uint32_t id) const
+    {
+        const std::uint32_t* ids = Ids();
+        return static_cast<std::uint32_t>(std::lower_bound(ids, ids + size_, id) - ids);
+    }
+
+    void Append(int fields, std::uint32_t id, const double* values, TColor color, ColorPalette& palette)
+    {
+        bool whole = whole_;
+        for (int f = 0; f < fields && whole; ++f)
+            whole = FitsInt(values[f]);
+        const int index = small_ ? palette.IndexOf(color) : -1;
+        const bool small = small_ && index >= 0;
+        if (size_ == capacity_ || whole != whole_ || small != small_) {
+            // Half as much again: less idle room in the long columns of a long walk than doubling.
+            std::uint32_t capacity = capacity_;
+            if (size_ == capacity_)
+                capacity = std::max<std::uint32_t>(2, (capacity_ + capacity_ / 2 + 1) & ~1u);
+            Regrow(fields, capacity, whole, small, palette);
         }
-        doubles_.push_back(value);
+        const std::uint32_t k = size_++;
+        reinterpret_cast<std::uint32_t*>(data_.get())[k] = id;
+        std::byte* numbers = data_.get() + NumbersAt();
+        for (int f = 0; f < fields; ++f) {
+            if (whole_)
+                reinterpret_cast<std::int32_t*>(numbers + std::size_t{4} * capacity_ * f)[k] =
+                    static_cast<std::int32_t>(values[f]);
+            else
+                reinterpret_cast<double*>(numbers + std::size_t{8} * capacity_ * f)[k] = values[f];
+        }
+        std::byte* colors = data_.get() + ColorsAt(fields, capacity_, whole_);
+        if (small_)
+            colors[k] = static_cast<std::byte>(index);
+        else
+            reinterpret_cast<TColor*>(colors)[k] = color;
     }
 
 private:
@@ -38,46 +129,57 @@ private:
         // -0.0 is kept as a double so that reading it back gives -0.0.
         return v >= -2147483648.0 && v <= 2147483647.0 && std::trunc(v) == v && !(v == 0 && std::signbit(v));
     }
-    void Widen()
+    // Where each array starts: ids, then the number fields, then the colours.
+    // The capacity is even, so the doubles start on an 8-byte boundary.
+    std::size_t NumbersAt() const { return std::size_t{4} * capacity_; }
+    static std::size_t ColorsAt(int fields, std::uint32_t capacity, bool whole)
     {
-        doubles_.assign(ints_.begin(), ints_.end());
-        ints_ = {};
-        whole_ = false;
+        return std::size_t{4} * capacity + std::size_t{whole ? 4u : 8u} * capacity * fields;
+    }
+    static std::size_t Bytes(int fields, std::uint32_t capacity, bool whole, bool small)
+    {
+        return ColorsAt(fields, capacity, whole) + std::size_t{small ? 1u : 4u} * capacity;
     }
 
-    bool whole_ = true;
-    std::vector<std::int32_t> ints_;
-    std::vector<double> doubles_;
-};
-
-class ColorStore {
-public:
-    TColor operator[](std::uint32_t id) const { return small_ ? palette_[indexes_[id]] : colors_[id]; }
-    void Append(TColor color)
+    void Regrow(int fields, std::uint32_t capacity, bool whole, bool small, const ColorPalette& palette)
     {
-        if (small_) {
-            for (std::size_t i = 0; i < palette_.size(); ++i)
-                if (palette_[i] == color) {
-                    indexes_.push_back(static_cast<std::uint8_t>(i));
-                    return;
+        auto data = std::make_unique_for_overwrite<std::byte[]>(Bytes(fields, capacity, whole, small));
+        if (size_ > 0) {
+            std::memcpy(data.get(), data_.get(), std::size_t{4} * size_);
+            std::byte* numbers = data.get() + std::size_t{4} * capacity;
+            for (int f = 0; f < fields; ++f) {
+                if (whole) {
+                    std::memcpy(numbers + std::size_t{4} * capacity * f, Ints(f), std::size_t{4} * size_);
+                } else if (!whole_) {
+                    std::memcpy(numbers + std::size_t{8} * capacity * f, Doubles(f), std::size_t{8} * size_);
+                } else {
+                    auto* out = reinterpret_cast<double*>(numbers + std::size_t{8} * capacity * f);
+                    const std::int32_t* in = Ints(f);
+                    for (std::uint32_t k = 0; k < size_; ++k)
+                        out[k] = in[k];
                 }
-            if (palette_.size() < 256) {
-                palette_.push_back(color);
-                indexes_.push_back(static_cast<std::uint8_t>(palette_.size() - 1));
-                return;
             }
-            colors_.reserve(indexes_.size() + 1);
-            for (std::uint8_t i : indexes_)
-                colors_.push_back(palette_[i]);
-            indexes_ = {};
-            small_ = false;
+            std::byte* colors = data.get() + ColorsAt(fields, capacity, whole);
+            if (small) {
+                std::memcpy(colors, ColorIndexes(fields), size_);
+            } else if (!small_) {
+                std::memcpy(colors, Colors(fields), std::size_t{4} * size_);
+            } else {
+                auto* out = reinterpret_cast<TColor*>(colors);
+                const std::uint8_t* in = ColorIndexes(fields);
+                for (std::uint32_t k = 0; k < size_; ++k)
+                    out[k] = palette[in[k]];
+            }
         }
-        colors_.push_back(color);
+        data_ = std::move(data);
+        capacity_ = capacity;
+        whole_ = whole;
+        small_ = small;
     }
 
-private:
+    std::unique_ptr<std::byte[]> data_;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+    bool whole_ = true;
     bool small_ = true;
-    std::vector<TColor> palette_;
-    std::vector<std::uint8_t> indexes_;
-    std::vector<TColor> colors_;
 };
