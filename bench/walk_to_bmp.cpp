@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     char* end = nullptr;
     const long moves = std::strtol(argv[1], &end, 10);
     if (*argv[1] == '\0' || *end != '\0' || moves < 0 || moves > 100000000) {
-        std::fprintf(stderr, "walk_to_bmp: the number of moves must be a whole number from 0 to 100000000: %s\n", argv[1]);
+        std::fprintf(
+            stderr, "walk_to_bmp: the number of moves must be a whole number from 0 to 100000000: %s\n", argv[1]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

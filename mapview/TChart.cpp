@@ -143,7 +143,8 @@ ChartLayout TChart::Layout(int width, int height) const
 
 void TChart::ZoomRect(int left, int top, int right, int bottom)
 {
-    const ChartLayout layout = Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
+    const ChartLayout layout =
+        Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
     const double x0 = layout.x.mapping.FromPixel(left);
     const double x1 = layout.x.mapping.FromPixel(right);
     const double y0 = layout.y.mapping.FromPixel(top);
@@ -155,7 +156,8 @@ void TChart::ZoomRect(int left, int top, int right, int bottom)
 
 void TChart::ScrollBy(int dx, int dy)
 {
-    const ChartLayout layout = Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
+    const ChartLayout layout =
+        Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
     // The map follows the mouse: moving it right shows what lies further left.
     const double ux = dx * layout.x.mapping.UnitsPerPixel();
     const double uy = dy * layout.y.mapping.UnitsPerPixel();
