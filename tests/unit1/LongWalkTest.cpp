@@ -1,6 +1,7 @@
 // A long walk through the real move step: the map that the form draws must
 // be exactly the map of the walk, point for point, however long it gets.
 
+#include "support/Directions.h"
 #include "support/TestSupport.h"
 
 #include "bench/FormWalk.h"
@@ -8,22 +9,10 @@
 #include <bit>
 #include <cstdlib>
 
+using testing_support::kDirectionRows;
 using testing_support::MainFormTest;
 
 namespace {
-
-constexpr int kStepX[8] = {-42, 0, 42, -42, 42, -42, 0, 42};
-constexpr int kStepY[8] = {53, 53, 53, 0, 0, -53, -53, -53};
-const char* const kMoveMessages[8] = {
-    "Вы переместилися по Северо-западному тунелю.",
-    "Вы переместилися по Северому тунелю.",
-    "Вы переместилися по Северо-восточному тунелю.",
-    "Вы переместилися по Западному тунелю.",
-    "Вы переместилися по Восточному тунелю.",
-    "Вы переместилися по Юго-западному тунелю.",
-    "Вы переместилися по Южному тунелю.",
-    "Вы переместилися по Юго-восточному тунелю.",
-};
 
 void ExpectSamePoints(const TChartSeries& form, const TChartSeries& walk, PointOrder::Id offset)
 {
@@ -52,13 +41,13 @@ TEST_F(LongWalk, TwentyThousandMovesDrawTheWalkExactly)
     for (int i = 0; i < moves; ++i) {
         const WalkChoice choice = walk.Step();
         ASSERT_EQ(answerer.Answered(), i + 1) << "move " << i;
-        ASSERT_EQ(answerer.LastText(), kMoveMessages[choice.taken]) << "move " << i;
+        ASSERT_EQ(answerer.LastText(), kDirectionRows[choice.taken].message) << "move " << i;
         const int features = (choice.fountain ? 1 : 0) + (choice.surface ? 1 : 0);
         bothFeatures += features == 2 ? 1 : 0;
         markers += std::max(features, 1) + 1;
         arrows += std::popcount(choice.passages);
-        x += kStepX[choice.taken];
-        y += kStepY[choice.taken];
+        x += kDirectionRows[choice.taken].stepX;
+        y += kDirectionRows[choice.taken].stepY;
         ASSERT_EQ(CurrentX, x) << "move " << i;
         ASSERT_EQ(CurrentY, y) << "move " << i;
     }

@@ -1,5 +1,6 @@
 // The go button: refused presses, the moves and what the map and the panel show after them.
 
+#include "support/Directions.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -27,29 +28,11 @@ constexpr TColor kGreen = 0x00008000;
 constexpr TColor kRed = 0x000000FF;
 constexpr TColor kOwnColour = 0x20000000;
 
-const char* const kNoTunnel = "Невыбрали тунель";
-const char* const kNoDirection = "Невыбрали ниодного напраления";
-const char* const kMismatch = "Тунель несовпадает с направлением";
-
-// Direction k (1 to 8): grid step, arrow end and the message after the move.
-struct DirectionRow {
-    const char* name;
-    int stepX, stepY;
-    int arrowX, arrowY;
-    const char* message;
-};
-
-const DirectionRow kDirections[9] = {
-    {},
-    {"NorthWest", -42, 53, -20, 25, "Вы переместилися по Северо-западному тунелю."},
-    {"North", 0, 53, 0, 25, "Вы переместилися по Северому тунелю."},
-    {"NorthEast", 42, 53, 20, 25, "Вы переместилися по Северо-восточному тунелю."},
-    {"West", -42, 0, -20, 0, "Вы переместилися по Западному тунелю."},
-    {"East", 42, 0, 20, 0, "Вы переместилися по Восточному тунелю."},
-    {"SouthWest", -42, -53, -20, -25, "Вы переместилися по Юго-западному тунелю."},
-    {"South", 0, -53, 0, -25, "Вы переместилися по Южному тунелю."},
-    {"SouthEast", 42, -53, 20, -25, "Вы переместилися по Юго-восточному тунелю."},
-};
+using testing_support::Direction;
+using testing_support::DirectionRow;
+using testing_support::kMismatch;
+using testing_support::kNoDirection;
+using testing_support::kNoTunnel;
 
 struct Marker {
     double x, y;
@@ -222,7 +205,7 @@ void Move(const std::vector<int>& ticks, int tunnel)
     Choose(ticks, tunnel);
     const auto boxes = Press();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kDirections[tunnel].message);
+    EXPECT_EQ(boxes[0].text, Direction(tunnel).message);
 }
 
 }  // namespace
@@ -361,15 +344,14 @@ TEST_P(EveryDirectionTicked, EightArrowsInOrderAndOnlyTheTunnelGreen)
     Choose({1, 2, 3, 4, 5, 6, 7, 8}, k);
     const auto boxes = Press();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kDirections[k].message);
+    EXPECT_EQ(boxes[0].text, Direction(k).message);
 
     std::vector<Arrow> arrows;
     for (int d = 1; d <= 8; ++d)
-        arrows.push_back(
-            {0, 0, double(kDirections[d].arrowX), double(kDirections[d].arrowY), d == k ? kGreen : kRed, ""});
+        arrows.push_back({0, 0, double(Direction(d).arrowX), double(Direction(d).arrowY), d == k ? kGreen : kRed, ""});
     EXPECT_EQ(ArrowsOf(Form1->Series2), arrows);
 
-    const DirectionRow& row = kDirections[k];
+    const DirectionRow& row = Direction(k);
     EXPECT_EQ(CurrentX, row.stepX);
     EXPECT_EQ(CurrentY, row.stepY);
     const Marker start{0, 0, kYellow, ""}, left{0, 0, kWhite, ""};
@@ -381,7 +363,7 @@ TEST_P(EveryDirectionTicked, EightArrowsInOrderAndOnlyTheTunnelGreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tunnels, EveryDirectionTicked, ::testing::Range(1, 9),
-    [](const auto& info) { return std::string(kDirections[info.param].name); });
+    [](const auto& info) { return std::string(Direction(info.param).name); });
 
 TEST_F(MoveStep, WhileTheBoxIsOpenTheMapIsDoneAndTheTunnelStillPicked)
 {

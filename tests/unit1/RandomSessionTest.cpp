@@ -8,6 +8,7 @@
 // The actions come from a fixed seed. A failure names the seed and the
 // action; MAZEMAP_RANDOM_SEED and MAZEMAP_RANDOM_ACTIONS replay it.
 
+#include "support/Directions.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -28,25 +29,12 @@
 
 using testing_support::AnswerBoxes;
 using testing_support::CloseBy;
+using testing_support::kDirectionRows;
 using testing_support::MainFormTest;
 using testing_support::ShownBox;
 
 namespace {
 
-constexpr int kStepX[8] = {-42, 0, 42, -42, 42, -42, 0, 42};
-constexpr int kStepY[8] = {53, 53, 53, 0, 0, -53, -53, -53};
-constexpr int kArrowX[8] = {-20, 0, 20, -20, 20, -20, 0, 20};
-constexpr int kArrowY[8] = {25, 25, 25, 0, 0, -25, -25, -25};
-const char* const kMoveMessages[8] = {
-    "Вы переместилися по Северо-западному тунелю.",
-    "Вы переместилися по Северому тунелю.",
-    "Вы переместилися по Северо-восточному тунелю.",
-    "Вы переместилися по Западному тунелю.",
-    "Вы переместилися по Восточному тунелю.",
-    "Вы переместилися по Юго-западному тунелю.",
-    "Вы переместилися по Южному тунелю.",
-    "Вы переместилися по Юго-восточному тунелю.",
-};
 const char* const kCloseWays[4] = {"OK", "Enter", "Esc", "the close box"};
 
 std::uint64_t FromEnv(const char* name, std::uint64_t fallback)
@@ -364,9 +352,9 @@ protected:
                 tunnel = k;
             direction = direction || before.boxes[k];
         }
-        const char* refusal = tunnel < 0 ? "Невыбрали тунель"
-            : !direction                 ? "Невыбрали ниодного напраления"
-            : !before.boxes[tunnel]      ? "Тунель несовпадает с направлением"
+        const char* refusal = tunnel < 0 ? testing_support::kNoTunnel
+            : !direction                 ? testing_support::kNoDirection
+            : !before.boxes[tunnel]      ? testing_support::kMismatch
                                          : nullptr;
         if (refusal) {
             ++refused_;
@@ -376,7 +364,7 @@ protected:
             return;
         }
         ++accepted_;
-        EXPECT_EQ(boxes[0].text, kMoveMessages[tunnel]);
+        EXPECT_EQ(boxes[0].text, kDirectionRows[tunnel].message);
 
         // The markers of the room left, then the yellow one of the new room; ids count the additions.
         std::vector<TColor> markers;
@@ -392,8 +380,8 @@ protected:
         for (std::size_t i = 0; i < markers.size(); ++i) {
             const auto id = static_cast<PointOrder::Id>(map.rooms + static_cast<int>(i));
             const bool yellow = i + 1 == markers.size();
-            EXPECT_EQ(rooms->XValues.ById(id), map.x + (yellow ? kStepX[tunnel] : 0));
-            EXPECT_EQ(rooms->YValues.ById(id), map.y + (yellow ? kStepY[tunnel] : 0));
+            EXPECT_EQ(rooms->XValues.ById(id), map.x + (yellow ? kDirectionRows[tunnel].stepX : 0));
+            EXPECT_EQ(rooms->YValues.ById(id), map.y + (yellow ? kDirectionRows[tunnel].stepY : 0));
             EXPECT_EQ(rooms->ColorById(id), markers[i]);
         }
 
@@ -406,14 +394,14 @@ protected:
             ASSERT_LT(static_cast<int>(id), arrows->Count());
             EXPECT_EQ(arrows->XValues.ById(id), map.x);
             EXPECT_EQ(arrows->YValues.ById(id), map.y);
-            EXPECT_EQ(arrows->EndXValues.ById(id), map.x + kArrowX[k]);
-            EXPECT_EQ(arrows->EndYValues.ById(id), map.y + kArrowY[k]);
+            EXPECT_EQ(arrows->EndXValues.ById(id), map.x + kDirectionRows[k].arrowX);
+            EXPECT_EQ(arrows->EndYValues.ById(id), map.y + kDirectionRows[k].arrowY);
             EXPECT_EQ(arrows->ColorById(id), k == tunnel ? clGreen : clRed);
             ++id;
         }
         EXPECT_EQ(arrows->Count(), static_cast<int>(id));
-        EXPECT_EQ(CurrentX, map.x + kStepX[tunnel]);
-        EXPECT_EQ(CurrentY, map.y + kStepY[tunnel]);
+        EXPECT_EQ(CurrentX, map.x + kDirectionRows[tunnel].stepX);
+        EXPECT_EQ(CurrentY, map.y + kDirectionRows[tunnel].stepY);
 
         // Everything is drawn and unticked before the box; the tunnel is unpicked after it.
         EXPECT_EQ(mapWhileOpen, ReadMap());
