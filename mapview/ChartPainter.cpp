@@ -350,6 +350,38 @@ void ChartPainter::TakePalette(const TChartSeries& series)
         paletteRgb_[i] = Rgb(DrawColor(series, colors[i]));
 }
 
+// Only the last square at each centre can show: numbers those in rank order
+// 1, 2, ... (a rank's new number counts the shown ranks up to it), so that
+// what is kept per square is as small as the grid, however many squares
+// were walked.
+void ChartPainter::NumberShownSquares(int gw, int gh, std::uint32_t rank)
+{
+    const std::size_t words = rank / 64 + 1;
+    shown_.assign(words, 0);
+    for (std::uint32_t v : grid_)
+        if (v)
+            shown_[v / 64] |= std::uint64_t{1} << (v % 64);
+    shownBefore_.resize(words);
+    std::uint32_t total = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        shownBefore_[w] = total;
+        total += static_cast<std::uint32_t>(std::popcount(shown_[w]));
+    }
+    shownSquares_.resize(total + 1);
+    for (int y = 0; y < gh; ++y) {
+        std::uint32_t* line = &grid_[static_cast<std::size_t>(y) * gw];
+        for (int x = 0; x < gw; ++x) {
+            const std::uint32_t v = line[x];
+            if (!v)
+                continue;
+            const std::uint64_t below = shown_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
+            const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
+            line[x] = r;
+            shownSquares_[r] = {x, y, gridColor_[static_cast<std::size_t>(y) * gw + x]};
+        }
+    }
+}
+
 void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip)
 {
     if (!series.Pointer.Visible || series.Count() == 0)
@@ -377,7 +409,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     // Walk the squares that can show, in index order; a later square at the
     // same centre hides an earlier one completely, so each cell keeps the
     // last. Ranks grow with the index, so a larger rank is painted later.
-    // Up to kDirectMarkerLimit squares are only listed; past it they go to the grid.
+    // Up to kListedMarkers squares are only listed; past that they go to the grid.
     const double lo = std::min(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
     const double hi = std::max(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
     const int fields = series.Order().Fields();
@@ -408,7 +440,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
                     continue;
                 }
                 direct_.push_back({cell, rgb});
-                if (direct_.size() > static_cast<std::size_t>(kDirectMarkerLimit)) {
+                if (direct_.size() > kListedMarkers) {
                     many = true;
                     for (std::uint32_t r = 0; r < direct_.size(); ++r) {
                         grid_[direct_[r].cell] = r + 1;
@@ -426,6 +458,8 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     if (!many) {
         for (std::uint32_t r = 0; r < direct_.size(); ++r)
             grid_[direct_[r].cell] = r + 1;
+    }
+    if (rank <= static_cast<std::uint32_t>(kDirectMarkerLimit)) {
         for (std::uint32_t r = 0; r < direct_.size(); ++r) {
             const std::uint32_t cell = direct_[r].cell;
             if (grid_[cell] != r + 1)
@@ -452,34 +486,14 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         return;
     }
 
-    // Only the last square at each centre can show: number those in rank
-    // order 1, 2, ... (a rank's new number counts the shown ranks up to it),
-    // so that what is kept per square is as small as the grid.
-    const std::size_t words = rank / 64 + 1;
-    shown_.assign(words, 0);
-    for (std::uint32_t v : grid_)
-        if (v)
-            shown_[v / 64] |= std::uint64_t{1} << (v % 64);
-    shownBefore_.resize(words);
-    std::uint32_t total = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-        shownBefore_[w] = total;
-        total += static_cast<std::uint32_t>(std::popcount(shown_[w]));
-    }
-    rankCentre_.resize(total + 1);
-    rankColor_.resize(total + 1);
-    for (int y = 0; y < gh; ++y) {
-        std::uint32_t* line = &grid_[static_cast<std::size_t>(y) * gw];
-        for (int x = 0; x < gw; ++x) {
-            const std::uint32_t v = line[x];
-            if (!v)
-                continue;
-            const std::uint64_t below = shown_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
-            const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
-            line[x] = r;
-            rankCentre_[r] = {x, y};
-            rankColor_[r] = gridColor_[static_cast<std::size_t>(y) * gw + x];
+    if (!many) {
+        shownSquares_.resize(rank + 1);
+        for (std::uint32_t r = 0; r < direct_.size(); ++r) {
+            const std::uint32_t cell = direct_[r].cell;
+            shownSquares_[r + 1] = {static_cast<int>(cell % gw), static_cast<int>(cell / gw), direct_[r].rgb};
         }
+    } else {
+        NumberShownSquares(gw, gh, rank);
     }
 
     // The top square over each pixel is the largest rank within a
@@ -500,7 +514,12 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         }
         SlidingMax(in, out, gw, ww, colG_.data(), colH_.data());
     }
-    std::fill(grid_.begin(), grid_.end(), 0);
+    if (many) {
+        std::fill(grid_.begin(), grid_.end(), 0);
+    } else {
+        for (const Direct& d : direct_)
+            grid_[d.cell] = 0;
+    }
     // Down the columns, a row at a time so that the inner loops run along memory.
     std::uint32_t* g = colG_.data();
     std::uint32_t* h = colH_.data();
@@ -532,14 +551,21 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         const std::uint32_t* gy = row(g, y + wh - 1);
         QRgb* out = px.Row(clip.top + y) + clip.left;
         const int gyc = y + vs;  // this pixel row in grid cells
+        // Neighbouring pixels mostly show the same square: look it up once.
+        std::uint32_t last = 0;
+        Shown square{};
         for (int x = 0; x < ow; ++x) {
             const std::uint32_t r = std::max(hy[x], gy[x]);
             if (r == 0)
                 continue;
-            const int cx = rankCentre_[r].x;
-            const int cy = rankCentre_[r].y;
+            if (r != last) {
+                square = shownSquares_[r];
+                last = r;
+            }
+            const int cx = square.x;
+            const int cy = square.y;
             const bool border = cy - gyc == vs || gyc - cy == vs || cx - (x + hs) == hs || (x + hs) - cx == hs;
-            out[x] = border ? pen : rankColor_[r];
+            out[x] = border ? pen : square.rgb;
         }
     }
 }
@@ -614,18 +640,14 @@ void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const A
         && a.sx + stamp.maxDx <= clip.right) {
         // All inside, as nearly every arrow is: the runs as offsets from the start pixel.
         if (stamp.stride != stride) {
-            stamp.offsets.clear();
+            stamp.spans.clear();
             for (const Run& run : stamp.runs)
-                stamp.offsets.push_back(static_cast<std::ptrdiff_t>(run.dy) * stride + run.x0);
+                stamp.spans.push_back({static_cast<std::int32_t>(run.dy * stride + run.x0), run.x1 - run.x0 + 1});
             stamp.stride = stride;
         }
         QRgb* start = bits + a.sy * stride + a.sx;
-        for (std::size_t i = 0; i < stamp.runs.size(); ++i) {
-            QRgb* p = start + stamp.offsets[i];
-            const int n = stamp.runs[i].x1 - stamp.runs[i].x0 + 1;
-            for (int x = 0; x < n; ++x)
-                p[x] = a.color;
-        }
+        for (const Span& span : stamp.spans)
+            std::fill_n(start + span.offset, span.length, a.color);
         return;
     }
     for (const Run& run : stamp.runs) {
@@ -689,12 +711,23 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     // covered by it completely and is dropped. Columns are in ascending X, so
     // those that share a pixel column stand together: the set of shapes seen
     // only has to span one such group, and stays small and in cache.
+    // Short shapes, nearly all of a big map, are looked up in a plain table
+    // by start row and shape; the others in the hash set.
     arrows_.clear();
     auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
+    const int seenTop = clip.top - reach - kSeenShape;
+    const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
+    constexpr int kSeenSide = 2 * kSeenShape + 1;
+    seen_.resize(static_cast<std::size_t>(seenRows) * kSeenSide * kSeenSide);
     for (std::size_t c = columns_.size(); c-- > 0;) {
         const int sx = mx.ToPixel(columnX_[c]);
-        if (c + 1 == columns_.size() || sx != mx.ToPixel(columnX_[c + 1]))
+        if (c + 1 == columns_.size() || sx != mx.ToPixel(columnX_[c + 1])) {
             shapes_.Clear();
+            if (++seenGeneration_ == 0) {
+                std::fill(seen_.begin(), seen_.end(), 0);
+                seenGeneration_ = 1;
+            }
+        }
         const ColumnValues& values = *columns_[c];
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
@@ -711,7 +744,15 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                 const int dy = ey - sy;
                 if (dx == 0 && dy == 0)
                     continue;
-                if (in16(sy) && in16(dx) && in16(dy)) {
+                if (std::abs(dx) <= kSeenShape && std::abs(dy) <= kSeenShape) {
+                    // Within the culled rows, as |dy| is small.
+                    std::uint16_t& mark =
+                        seen_[(static_cast<std::size_t>(sy - seenTop) * kSeenSide + (dy + kSeenShape)) * kSeenSide
+                            + (dx + kSeenShape)];
+                    if (mark == seenGeneration_)
+                        continue;
+                    mark = seenGeneration_;
+                } else if (in16(sy) && in16(dx) && in16(dy)) {
                     // Never 0: dx and dy are not both 0.
                     const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
                         | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16)

@@ -55,6 +55,8 @@ public:
 
     // Below this many visible squares they are drawn one by one.
     static constexpr int kDirectMarkerLimit = 1500;
+    // Up to this many visible squares are listed rather than put in a grid first.
+    static constexpr std::size_t kListedMarkers = 65536;
 
 private:
     struct Clip {
@@ -64,12 +66,16 @@ private:
     struct Run {
         std::int16_t dy, x0, x1;
     };
+    struct Span {
+        std::int32_t offset;
+        int length;
+    };
     struct Stamp {
         std::vector<Run> runs;
         int minDy = 0, maxDy = 0, minDx = 0, maxDx = 0;
-        // Each run's first pixel from the start pixel, for images of this stride.
+        // The runs as their first pixel's offset from the start pixel, for images of this stride.
         std::ptrdiff_t stride = 0;
-        std::vector<std::ptrdiff_t> offsets;
+        std::vector<Span> spans;
     };
     struct Arrow {
         std::int32_t sx, sy, dx, dy;
@@ -88,6 +94,7 @@ private:
     static void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
     // The drawing colours of the series' palette.
     void TakePalette(const TChartSeries& series);
+    void NumberShownSquares(int gw, int gh, std::uint32_t rank);
 
     // The pixels of the whole numbers lo..hi on one axis: a big map holds
     // many points on few distinct values, and a look-up is cheaper than the
@@ -123,11 +130,12 @@ private:
     std::vector<std::uint32_t> rowMax_;
     std::vector<std::uint32_t> colG_;
     std::vector<std::uint32_t> colH_;
-    struct Centre {
+    // The squares that can show, in the order of painting: centre in grid cells, colour.
+    struct Shown {
         int x, y;
+        QRgb rgb;
     };
-    std::vector<Centre> rankCentre_;
-    std::vector<QRgb> rankColor_;
+    std::vector<Shown> shownSquares_;
     // A set of non-zero keys that empties in constant time.
     class KeySet {
     public:
@@ -183,6 +191,9 @@ private:
         int bits_ = 10;
     };
     KeySet shapes_;
+    static constexpr int kSeenShape = 3;
+    std::vector<std::uint16_t> seen_;
+    std::uint16_t seenGeneration_ = 0;
     std::vector<Arrow> arrows_;
     std::vector<const ColumnValues*> columns_;
     std::vector<double> columnX_;

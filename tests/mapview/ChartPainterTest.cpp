@@ -350,3 +350,5 @@ TEST_P(ChartPainterWalkTest, FastEqualsPlain)
 INSTANTIATE_TEST_SUITE_P(Walks, ChartPainterWalkTest,
     ::testing::Values(WalkCase{0, 1, false}, WalkCase{3, 1, false}, WalkCase{40, 2, false}, WalkCase{300, 3, false},
         WalkCase{2000, 4, false}, WalkCase{20000, 5, false}, WalkCase{300, 6, true}, WalkCase{20000, 7, true}));
+// More squares than the fast drawing lists: they go through its grid.
+INSTANTIATE_TEST_SUITE_P(BigWalks, ChartPainterWalkTest, ::testing::Values(WalkCase{40000, 8, false}));
