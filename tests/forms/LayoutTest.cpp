@@ -3,6 +3,7 @@
 #include "forms/StdCtrls.h"
 #include "forms/Streaming.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(LayoutParser, ReadsObjectsPropertiesAndValues)
@@ -153,4 +154,72 @@ TEST(EntryRoutine, SomethingThatIsNoExceptionGivesAnEmptyErrorBox)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].errorIcon);
     EXPECT_EQ(boxes[0].text, "");
+}
+
+// A form that records what its OnCreate handler finds.
+class TCreateForm : public TForm {
+public:
+    explicit TCreateForm(TComponent* owner) : TForm(owner) {}
+    TButton* Button1 = nullptr;
+    void FormCreate(TObject*);
+
+    static bool fail;
+    static const TFormClass& FormClass()
+    {
+        static TFormClass formClass = TFormClass("TCreateForm",
+            "object CreateForm: TCreateForm\n  OnCreate = FormCreate\n  object Button1: TButton\n"
+            "    Caption = 'b'\n  end\nend\n")
+                                          .Field("Button1", &TCreateForm::Button1)
+                                          .Method("FormCreate", &TCreateForm::FormCreate);
+        return formClass;
+    }
+};
+bool TCreateForm::fail = false;
+
+TCreateForm* CreateForm1 = nullptr;
+
+struct CreateSeen {
+    int calls = 0;
+    bool referenceSet = false;
+    bool componentsBuilt = false;
+    bool windowHidden = false;
+} seen;
+
+void TCreateForm::FormCreate(TObject*)
+{
+    ++seen.calls;
+    seen.referenceSet = CreateForm1 == this;
+    seen.componentsBuilt = Button1 && static_cast<const String&>(Button1->Caption) == "b";
+    seen.windowHidden = !Widget()->isVisible();
+    Button1->Caption = "set by FormCreate";
+    if (fail)
+        throw Exception("FormCreate failed");
+}
+
+TEST(FormCreate, RunsOnceAfterTheComponentsWithTheReferenceSetBeforeTheWindowShows)
+{
+    seen = {};
+    TCreateForm::fail = false;
+    const auto boxes = AnswerBoxes([] { Application->CreateForm(&CreateForm1); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(seen.referenceSet);
+    EXPECT_TRUE(seen.componentsBuilt);
+    EXPECT_TRUE(seen.windowHidden);
+    delete CreateForm1;
+    CreateForm1 = nullptr;
+}
+
+TEST(FormCreate, AnExceptionInItIsShownAndTheFormStaysWithWhatItDid)
+{
+    seen = {};
+    TCreateForm::fail = true;
+    const auto boxes = AnswerBoxes([] { Application->CreateForm(&CreateForm1); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "FormCreate failed.");
+    EXPECT_TRUE(boxes[0].errorIcon);
+    ASSERT_NE(CreateForm1, nullptr);
+    EXPECT_EQ(static_cast<const String&>(CreateForm1->Button1->Caption), "set by FormCreate");
+    delete CreateForm1;
+    CreateForm1 = nullptr;
 }
