@@ -41,12 +41,12 @@ void WithNumbers(const ColumnValues& values, int fields, F&& f)
 }
 
 // A value's pixel: from the table for a whole number when there is one.
-template <class V, class Table>
-std::int32_t Pixel(V v, const AxisMapping& mapping, const Table* table)
+template <class V, class Lookup>
+std::int32_t Pixel(V v, const AxisMapping& mapping, Lookup table)
 {
     if constexpr (std::is_same_v<V, std::int32_t>) {
-        if (table)
-            return (*table)(v);
+        if (table.pixels)
+            return table.pixels[v - table.lo];
     }
     return mapping.ToPixel(v);
 }
@@ -413,12 +413,15 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     const double lo = std::min(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
     const double hi = std::max(mx.FromPixel(gx0 - 1), mx.FromPixel(gx0 + gw));
     const int fields = series.Order().Fields();
-    const PixelTable* ty = series.YValues.HasNumbers()
+    const PixelTable::Lookup ty = series.YValues.HasNumbers()
             && tableY_.Cover(my, series.YValues.MinValue(), series.YValues.MaxValue(), series.Count())
-        ? &tableY_
-        : nullptr;
+        ? tableY_.View()
+        : PixelTable::Lookup{};
     std::uint32_t rank = 0;
     bool many = false;
+    std::uint32_t* const grid = grid_.data();
+    QRgb* const gridColor = gridColor_.data();
+    const QRgb* const palette = paletteRgb_.data();
     series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
         const int cx = mx.ToPixel(x) - gx0;
         if (cx < 0 || cx >= gw)
@@ -426,28 +429,31 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         const std::uint32_t n = values.Size();
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
+            std::uint32_t r = rank;
             for (std::uint32_t k = 0; k < n; ++k) {
-                const int cy = Pixel(ys[k], my, ty) - gy0;
+                const int cy = Pixel(ys[k], mapping, ty) - gy0;
                 if (cy < 0 || cy >= gh)
                     continue;
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gw + cx;
-                const QRgb rgb = indexes ? paletteRgb_[indexes[k]] : Rgb(DrawColor(series, colors[k]));
-                ++rank;
+                const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
+                ++r;
                 if (many) {
-                    grid_[cell] = rank;
-                    gridColor_[cell] = rgb;
+                    grid[cell] = r;
+                    gridColor[cell] = rgb;
                     continue;
                 }
                 direct_.push_back({cell, rgb});
                 if (direct_.size() > kListedMarkers) {
                     many = true;
-                    for (std::uint32_t r = 0; r < direct_.size(); ++r) {
-                        grid_[direct_[r].cell] = r + 1;
-                        gridColor_[direct_[r].cell] = direct_[r].rgb;
+                    for (std::uint32_t i = 0; i < direct_.size(); ++i) {
+                        grid[direct_[i].cell] = i + 1;
+                        gridColor[direct_[i].cell] = direct_[i].rgb;
                     }
                 }
             }
+            rank = r;
         });
     });
     if (rank == 0)
@@ -680,15 +686,15 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     const AxisMapping& my = layout.y.mapping;
     TakePalette(series);
     const int fields = series.Order().Fields();
-    const PixelTable* tx = series.EndXValues.HasNumbers()
+    const PixelTable::Lookup tx = series.EndXValues.HasNumbers()
             && tableX_.Cover(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), series.Count())
-        ? &tableX_
-        : nullptr;
-    const PixelTable* ty = series.YValues.HasNumbers() && series.EndYValues.HasNumbers()
+        ? tableX_.View()
+        : PixelTable::Lookup{};
+    const PixelTable::Lookup ty = series.YValues.HasNumbers() && series.EndYValues.HasNumbers()
             && tableY_.Cover(my, std::min(series.YValues.MinValue(), series.EndYValues.MinValue()),
                 std::max(series.YValues.MaxValue(), series.EndYValues.MaxValue()), series.Count())
-        ? &tableY_
-        : nullptr;
+        ? tableY_.View()
+        : PixelTable::Lookup{};
     // How far an arrow's pixels reach beyond its two ends: head and pen.
     const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
 
@@ -713,7 +719,8 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     // only has to span one such group, and stays small and in cache.
     // Short shapes, nearly all of a big map, are looked up in a plain table
     // by start row and shape; the others in the hash set.
-    arrows_.clear();
+    // arrows_ is only a buffer that grows: the first survivors of it count.
+    std::size_t survivors = 0;
     auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
     const int seenTop = clip.top - reach - kSeenShape;
     const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
@@ -729,30 +736,44 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
             }
         }
         const ColumnValues& values = *columns_[c];
+        if (arrows_.size() < survivors + values.Size())
+            arrows_.resize(std::max(2 * arrows_.size(), survivors + values.Size()));
+        Arrow* const out = arrows_.data();
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        // Local copies, so that the stores below cannot make the compiler read them again.
+        const AxisMapping mapX = mx;
+        const AxisMapping mapY = my;
+        const Clip view = clip;
+        std::uint16_t* const seen = seen_.data();
+        const std::uint16_t generation = seenGeneration_;
+        const QRgb* const palette = paletteRgb_.data();
         WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
             for (std::uint32_t k = values.Size(); k-- > 0;) {
-                const int ex = Pixel(exs[k], mx, tx);
-                if (std::min(sx, ex) - reach > clip.right || std::max(sx, ex) + reach < clip.left)
+                const int ex = Pixel(exs[k], mapX, tx);
+                if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
                     continue;
-                const int sy = Pixel(ys[k], my, ty);
-                const int ey = Pixel(eys[k], my, ty);
-                if (std::min(sy, ey) - reach > clip.bottom || std::max(sy, ey) + reach < clip.top)
+                const int sy = Pixel(ys[k], mapY, ty);
+                const int ey = Pixel(eys[k], mapY, ty);
+                if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
                     continue;
                 const int dx = ex - sx;
                 const int dy = ey - sy;
-                if (dx == 0 && dy == 0)
-                    continue;
+                const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
                 if (std::abs(dx) <= kSeenShape && std::abs(dy) <= kSeenShape) {
-                    // Within the culled rows, as |dy| is small.
+                    // Within the culled rows, as |dy| is small. Most of these
+                    // are seen already: written always, counted only when new,
+                    // so that there is no branch to guess wrong.
                     std::uint16_t& mark =
-                        seen_[(static_cast<std::size_t>(sy - seenTop) * kSeenSide + (dy + kSeenShape)) * kSeenSide
+                        seen[(static_cast<std::size_t>(sy - seenTop) * kSeenSide + (dy + kSeenShape)) * kSeenSide
                             + (dx + kSeenShape)];
-                    if (mark == seenGeneration_)
-                        continue;
-                    mark = seenGeneration_;
-                } else if (in16(sy) && in16(dx) && in16(dy)) {
+                    const bool fresh = mark != generation && (dx | dy) != 0;
+                    mark = generation;
+                    out[survivors] = {sx, sy, dx, dy, rgb};
+                    survivors += fresh;
+                    continue;
+                }
+                if (in16(sy) && in16(dx) && in16(dy)) {
                     // Never 0: dx and dy are not both 0.
                     const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
                         | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16)
@@ -760,8 +781,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                     if (!shapes_.Insert(key))
                         continue;
                 }
-                arrows_.push_back(
-                    {sx, sy, dx, dy, indexes ? paletteRgb_[indexes[k]] : Rgb(DrawColor(series, colors[k]))});
+                out[survivors++] = {sx, sy, dx, dy, rgb};
             }
         });
     }
@@ -773,7 +793,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     const std::ptrdiff_t stride = image.bytesPerLine() / 4;
     std::unique_ptr<QPainter> painter;
     constexpr int kLargestStamp = 2048;
-    for (std::size_t i = arrows_.size(); i-- > 0;) {
+    for (std::size_t i = survivors; i-- > 0;) {
         const Arrow& arrow = arrows_[i];
         if (std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
             if (!painter) {

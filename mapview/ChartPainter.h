@@ -104,7 +104,13 @@ private:
         // Makes the table cover lo..hi; false when that would not pay for
         // itself for the given number of points.
         bool Cover(const AxisMapping& mapping, double lo, double hi, std::size_t points);
-        std::int32_t operator()(std::int32_t v) const { return pixels_[static_cast<std::size_t>(v - lo_)]; }
+        // The table as plain values, so that the painting loops keep them in
+        // registers; no table when pixels is null.
+        struct Lookup {
+            const std::int32_t* pixels = nullptr;
+            std::int64_t lo = 0;
+        };
+        Lookup View() const { return {pixels_.data(), lo_}; }
 
     private:
         AxisMapping mapping_;
