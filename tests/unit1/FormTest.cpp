@@ -434,3 +434,17 @@ TEST_F(MainWindow, ScalingForAnotherScreenResolution)
     EXPECT_EQ(Form1->Width, 1031);
     EXPECT_EQ(Form1->Height, 541);
 }
+
+TEST_F(MainWindow, SomethingThatIsNoExceptionGetsTheGenericErrorBox)
+{
+    Form1->Button1->OnClick = [](TObject*) { throw 42; };
+    auto boxes = AnswerBoxes([] { QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].errorIcon);
+    EXPECT_EQ(boxes[0].text, "");
+    EXPECT_EQ(boxes[0].caption, Application->Title());
+    Form1->Button1->OnClick = [](TObject*) { throw std::runtime_error("out of order"); };
+    boxes = AnswerBoxes([] { QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "out of order");
+}
