@@ -51,6 +51,38 @@ std::int32_t Pixel(V v, const AxisMapping& mapping, Lookup table)
     return mapping.ToPixel(v);
 }
 
+// Calls f(k) for each point of a column that is not hidden under a later
+// one, in the order of adding, or backwards.
+template <class F>
+void ForEachShown(const ColumnValues& values, int fields, F&& f)
+{
+    const std::uint32_t n = values.Size();
+    const std::uint64_t* hidden = values.Hidden(fields);
+    for (std::uint32_t w = 0; w * 64 < n; ++w) {
+        std::uint64_t shown = ~hidden[w];
+        if (n - w * 64 < 64)
+            shown &= (std::uint64_t{1} << (n - w * 64)) - 1;
+        for (; shown; shown &= shown - 1)
+            f(w * 64 + static_cast<std::uint32_t>(std::countr_zero(shown)));
+    }
+}
+template <class F>
+void ForEachShownBackwards(const ColumnValues& values, int fields, F&& f)
+{
+    const std::uint32_t n = values.Size();
+    const std::uint64_t* hidden = values.Hidden(fields);
+    for (std::uint32_t w = (n + 63) / 64; w-- > 0;) {
+        std::uint64_t shown = ~hidden[w];
+        if (n - w * 64 < 64)
+            shown &= (std::uint64_t{1} << (n - w * 64)) - 1;
+        while (shown) {
+            const int bit = 63 - std::countl_zero(shown);
+            shown &= ~(std::uint64_t{1} << bit);
+            f(w * 64 + static_cast<std::uint32_t>(bit));
+        }
+    }
+}
+
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kGrey = Rgb(clGray);
 
@@ -432,17 +464,17 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             std::uint32_t r = rank;
-            for (std::uint32_t k = 0; k < n; ++k) {
+            ForEachShown(values, fields, [&](std::uint32_t k) {
                 const int cy = Pixel(ys[k], mapping, ty) - gy0;
                 if (cy < 0 || cy >= gh)
-                    continue;
+                    return;
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gw + cx;
                 const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
                 ++r;
                 if (many) {
                     grid[cell] = r;
                     gridColor[cell] = rgb;
-                    continue;
+                    return;
                 }
                 direct_.push_back({cell, rgb});
                 if (direct_.size() > kListedMarkers) {
@@ -452,7 +484,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
                         gridColor[direct_[i].cell] = direct_[i].rgb;
                     }
                 }
-            }
+            });
             rank = r;
         });
     });
@@ -493,10 +525,15 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     }
 
     if (!many) {
-        shownSquares_.resize(rank + 1);
+        // Only the last square at each centre can show: number those 1, 2, ...
+        // in the order of painting, so that the list the pixels look up is short.
+        shownSquares_.resize(1);
         for (std::uint32_t r = 0; r < direct_.size(); ++r) {
             const std::uint32_t cell = direct_[r].cell;
-            shownSquares_[r + 1] = {static_cast<int>(cell % gw), static_cast<int>(cell / gw), direct_[r].rgb};
+            if (grid_[cell] != r + 1)
+                continue;
+            grid_[cell] = static_cast<std::uint32_t>(shownSquares_.size());
+            shownSquares_.push_back({static_cast<int>(cell % gw), static_cast<int>(cell / gw), direct_[r].rgb});
         }
     } else {
         NumberShownSquares(gw, gh, rank);
@@ -749,14 +786,14 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
         const std::uint16_t generation = seenGeneration_;
         const QRgb* const palette = paletteRgb_.data();
         WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
-            for (std::uint32_t k = values.Size(); k-- > 0;) {
+            ForEachShownBackwards(values, fields, [&](std::uint32_t k) {
                 const int ex = Pixel(exs[k], mapX, tx);
                 if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
-                    continue;
+                    return;
                 const int sy = Pixel(ys[k], mapY, ty);
                 const int ey = Pixel(eys[k], mapY, ty);
                 if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
-                    continue;
+                    return;
                 const int dx = ex - sx;
                 const int dy = ey - sy;
                 const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
@@ -771,7 +808,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                     mark = generation;
                     out[survivors] = {sx, sy, dx, dy, rgb};
                     survivors += fresh;
-                    continue;
+                    return;
                 }
                 if (in16(sy) && in16(dx) && in16(dy)) {
                     // Never 0: dx and dy are not both 0.
@@ -779,10 +816,10 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                         | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16)
                         | static_cast<std::uint16_t>(dy);
                     if (!shapes_.Insert(key))
-                        continue;
+                        return;
                 }
                 out[survivors++] = {sx, sy, dx, dy, rgb};
-            }
+            });
         });
     }
 

@@ -7,6 +7,11 @@
 // a column keeps its numbers as 32-bit integers until the first one that is
 // not, and its colours as one-byte indexes into the series' palette until
 // the palette is full.
+//
+// A point whose numbers are all those of a later point of the column lies
+// exactly under it: such a point is marked hidden when the later one comes,
+// so that drawing need not visit it. The column keeps its shown points'
+// positions sorted by their numbers to find the earlier one.
 
 #include "forms/Graphics.h"
 
@@ -85,6 +90,13 @@ public:
         return small_ ? palette[ColorIndexes(fields)[k]] : Colors(fields)[k];
     }
 
+    // One bit per point, set when a later point of the column has the same numbers.
+    const std::uint64_t* Hidden(int fields) const
+    {
+        return reinterpret_cast<const std::uint64_t*>(data_.get() + HiddenAt(fields, capacity_, whole_, small_));
+    }
+    bool IsHidden(int fields, std::uint32_t k) const { return Hidden(fields)[k / 64] >> (k % 64) & 1; }
+
     // The position of an id in the column; ids grow in the order of adding.
     std::uint32_t Find(std::uint32_t id) const
     {
@@ -121,6 +133,10 @@ public:
             colors[k] = static_cast<std::byte>(index);
         else
             reinterpret_cast<TColor*>(colors)[k] = color;
+        auto* hidden = reinterpret_cast<std::uint64_t*>(data_.get() + HiddenAt(fields, capacity_, whole_, small_));
+        if (k % 64 == 0)
+            hidden[k / 64] = 0;
+        Merge(fields, k, values, hidden);
     }
 
 private:
@@ -136,9 +152,43 @@ private:
     {
         return std::size_t{4} * capacity + std::size_t{whole ? 4u : 8u} * capacity * fields;
     }
+    static std::size_t HiddenAt(int fields, std::uint32_t capacity, bool whole, bool small)
+    {
+        return (ColorsAt(fields, capacity, whole) + std::size_t{small ? 1u : 4u} * capacity + 7) & ~std::size_t{7};
+    }
     static std::size_t Bytes(int fields, std::uint32_t capacity, bool whole, bool small)
     {
-        return ColorsAt(fields, capacity, whole) + std::size_t{small ? 1u : 4u} * capacity;
+        return HiddenAt(fields, capacity, whole, small) + std::size_t{8} * ((capacity + 63) / 64);
+    }
+
+    // Finds an earlier shown point with the same numbers as point k and
+    // hides it; k takes its place among the shown. A NaN is equal to
+    // nothing, so a point with one is never hidden.
+    void Merge(int fields, std::uint32_t k, const double* values, std::uint64_t* hidden)
+    {
+        for (int f = 0; f < fields; ++f)
+            if (std::isnan(values[f]))
+                return;
+        auto less = [&](std::uint32_t p, const double* v) {
+            for (int f = 0; f < fields; ++f) {
+                const double a = Value(f, p);
+                if (a != v[f])
+                    return a < v[f];
+            }
+            return false;
+        };
+        auto it = std::lower_bound(shown_.begin(), shown_.end(), values, less);
+        if (it != shown_.end()) {
+            bool same = true;
+            for (int f = 0; f < fields && same; ++f)
+                same = Value(f, *it) == values[f];
+            if (same) {
+                hidden[*it / 64] |= std::uint64_t{1} << (*it % 64);
+                *it = k;
+                return;
+            }
+        }
+        shown_.insert(it, k);
     }
 
     void Regrow(int fields, std::uint32_t capacity, bool whole, bool small, const ColorPalette& palette)
@@ -159,6 +209,8 @@ private:
                         out[k] = in[k];
                 }
             }
+            std::memcpy(data.get() + HiddenAt(fields, capacity, whole, small),
+                data_.get() + HiddenAt(fields, capacity_, whole_, small_), std::size_t{8} * ((size_ + 63) / 64));
             std::byte* colors = data.get() + ColorsAt(fields, capacity, whole);
             if (small) {
                 std::memcpy(colors, ColorIndexes(fields), size_);
@@ -178,6 +230,8 @@ private:
     }
 
     std::unique_ptr<std::byte[]> data_;
+    // The positions of the shown points without NaN, sorted by their numbers.
+    std::vector<std::uint32_t> shown_;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     bool whole_ = true;
