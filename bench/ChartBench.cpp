@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -110,6 +115,38 @@ void Add(benchmark::State& state, bool west)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// VmRSS of /proc/self/status, in bytes; -1 where there is none.
+long long ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// The resident memory that a random walk adds to the series, per move, so
+// that memory stands next to the speed. Freed memory is given back first,
+// so that the walk cannot reuse what earlier benchmarks left; run it on its
+// own (--benchmark_filter=Resident) for the cleanest figure.
+void BM_ResidentPerMove(benchmark::State& state)
+{
+    const int moves = static_cast<int>(state.range(0));
+    double perMove = 0;
+    for (auto _ : state) {
+        auto scene = std::make_unique<MapScene>();
+        scene->Start();
+        RandomWalk walk;
+        malloc_trim(0);
+        const long long before = ResidentBytes();
+        walk.RandomMoves(scene->series1, scene->series2, moves);
+        perMove = static_cast<double>(ResidentBytes() - before) / moves;
+        benchmark::DoNotOptimize(scene->series2->Count());
+    }
+    state.counters["bytes_per_move"] = perMove;
+}
+
 void BM_AddWest(benchmark::State& state) { Add(state, true); }
 void BM_AddRandomWalk(benchmark::State& state) { Add(state, false); }
 
@@ -120,6 +157,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
+BENCHMARK(BM_ResidentPerMove)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
 BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);

@@ -1,0 +1,130 @@
+// How a series keeps its points column by column: values that read back as
+// they were added whatever the column has to widen to, and points marked
+// hidden only when a later point of the column has the very same numbers.
+
+#include "mapview/Series.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The hidden flags of the one column of a series, in the order of adding.
+std::vector<bool> HiddenFlags(const TChartSeries& series)
+{
+    std::vector<bool> flags;
+    series.Order().ForEachColumn([&](double, const ColumnValues& values) {
+        for (std::uint32_t k = 0; k < values.Size(); ++k)
+            flags.push_back(values.IsHidden(series.Order().Fields(), k));
+    });
+    return flags;
+}
+
+struct Arrow {
+    double y, endX, endY;
+};
+
+struct HiddenCase {
+    const char* name;
+    std::vector<Arrow> arrows;  // all start at X = 7
+    std::vector<bool> hidden;
+};
+
+const HiddenCase kHiddenCases[] = {
+    {"SameNumbersHideTheEarlier", {{1, 2, 3}, {1, 2, 3}}, {true, false}},
+    {"AnyOtherNumberKeepsBoth", {{1, 2, 3}, {1, 2, 4}, {1, 5, 3}, {6, 2, 3}}, {false, false, false, false}},
+    {"OnlyTheLastOfThreeShows", {{1, 2, 3}, {9, 9, 9}, {1, 2, 3}, {1, 2, 3}}, {true, false, true, false}},
+    {"NaNIsEqualToNothing", {{kNaN, 2, 3}, {kNaN, 2, 3}, {1, kNaN, 3}, {1, kNaN, 3}}, {false, false, false, false}},
+    {"ZeroAndMinusZeroAreTheSamePlace", {{0.0, 2, 3}, {-0.0, 2, 3}}, {true, false}},
+    {"WholeAndFractionalInOneColumn", {{1, 2, 3}, {1.5, 2, 3}, {1, 2, 3}, {1.5, 2, 3}}, {true, true, false, false}},
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* out) { *out << c.name; }
+
+class SeriesHidden : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(SeriesHidden, MarksAPointUnderALaterOneWithTheSameNumbers)
+{
+    const HiddenCase& c = GetParam();
+    TArrowSeries series(nullptr);
+    for (const Arrow& a : c.arrows)
+        series.AddArrow(7, a.y, a.endX, a.endY, "", clRed);
+    EXPECT_EQ(HiddenFlags(series), c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesHidden, ::testing::ValuesIn(kHiddenCases),
+    [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+TEST(SeriesHidden, PointsOfAPointSeriesAreComparedByTheirYAndNotTheirColour)
+{
+    TPointSeries series(nullptr);
+    series.AddXY(0, 0, "", clYellow);
+    series.AddXY(0, 53, "", clWhite);
+    series.AddXY(0, 0, "", clWhite);
+    EXPECT_EQ(HiddenFlags(series), (std::vector<bool>{true, false, false}));
+    // Hidden points are still points of the series, in their place.
+    ASSERT_EQ(series.Count(), 3);
+    EXPECT_EQ(series.ValueColor[0], clYellow);
+    EXPECT_EQ(series.YValues[1], 53);
+    EXPECT_EQ(series.ValueColor[2], clWhite);
+}
+
+// Many points in one column, so that it grows several times and its flags
+// span several words; a value that is not a whole number and more colours
+// than the palette holds arrive half way, so the column widens with points in it.
+TEST(SeriesStore, ValuesReadBackAfterTheColumnWidens)
+{
+    TArrowSeries series(nullptr);
+    const int n = 700;
+    auto y = [](int i) { return i == 350 ? 0.25 : static_cast<double>(i % 97); };
+    auto color = [](int i) { return static_cast<TColor>(i < 300 ? i % 5 : i); };
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(series.AddArrow(3, y(i), 4, -i, "", color(i)), i);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(series.XValues[i], 3);
+        ASSERT_EQ(series.YValues[i], y(i));
+        ASSERT_EQ(series.EndXValues[i], 4);
+        ASSERT_EQ(series.EndYValues[i], -i);
+        ASSERT_EQ(series.ValueColor[i], color(i));
+        ASSERT_EQ(series.IdAt(i), static_cast<PointOrder::Id>(i));
+        ASSERT_EQ(series.YValues.ById(i), y(i));
+        ASSERT_EQ(series.ColorById(i), color(i));
+    }
+    // Every end Y differs, so nothing is hidden, in any word of the flags.
+    const std::vector<bool> hidden = HiddenFlags(series);
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), true), 0);
+}
+
+TEST(SeriesStore, AnXEqualToItsColumnsButNotTheSameDoubleReadsBackAsAdded)
+{
+    TPointSeries series(nullptr);
+    series.AddXY(0.0, 1);
+    series.AddXY(-0.0, 2);
+    series.AddXY(kNaN, 3);
+    series.AddXY(-kNaN, 4);
+    ASSERT_EQ(series.Order().ColumnCount(), 2);
+    EXPECT_FALSE(std::signbit(series.XValues[0]));
+    EXPECT_TRUE(std::signbit(series.XValues[1]));
+    EXPECT_TRUE(std::signbit(series.XValues.ById(1)));
+    EXPECT_TRUE(std::isnan(series.XValues[2]));
+    EXPECT_FALSE(std::signbit(series.XValues[2]));
+    EXPECT_TRUE(std::signbit(series.XValues[3]));
+}
+
+// A plain point added to an arrow series is an arrow of no length.
+TEST(SeriesStore, APointAddedToAnArrowSeriesEndsWhereItStarts)
+{
+    TArrowSeries series(nullptr);
+    series.AddXY(5, 6, "", clRed);
+    EXPECT_EQ(series.EndXValues[0], 5);
+    EXPECT_EQ(series.EndYValues[0], 6);
+}
+
+}  // namespace
