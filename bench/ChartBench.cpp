@@ -89,7 +89,9 @@ void BM_PlainFill(benchmark::State& state)
     }
 }
 
-void Add(benchmark::State& state, bool west)
+enum class Walk { West, South, Random };
+
+void Add(benchmark::State& state, Walk kind)
 {
     const int moves = static_cast<int>(state.range(0));
     std::int64_t points = 0;
@@ -99,8 +101,10 @@ void Add(benchmark::State& state, bool west)
         scene->Start();
         RandomWalk walk;
         state.ResumeTiming();
-        if (west)
+        if (kind == Walk::West)
             walk.WestMoves(scene->series1, scene->series2, moves);
+        else if (kind == Walk::South)
+            walk.SouthMoves(scene->series1, scene->series2, moves);
         else
             walk.RandomMoves(scene->series1, scene->series2, moves);
         state.PauseTiming();
@@ -147,8 +151,9 @@ void BM_ResidentPerMove(benchmark::State& state)
     state.counters["bytes_per_move"] = perMove;
 }
 
-void BM_AddWest(benchmark::State& state) { Add(state, true); }
-void BM_AddRandomWalk(benchmark::State& state) { Add(state, false); }
+void BM_AddWest(benchmark::State& state) { Add(state, Walk::West); }
+void BM_AddSouth(benchmark::State& state) { Add(state, Walk::South); }
+void BM_AddRandomWalk(benchmark::State& state) { Add(state, Walk::Random); }
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -163,6 +168,7 @@ BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
 BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);
 BENCHMARK(BM_RepaintCached)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddWest)->Apply(Sizes);
+BENCHMARK(BM_AddSouth)->Apply(Sizes);
 BENCHMARK(BM_AddRandomWalk)->Apply(Sizes);
 BENCHMARK(BM_PlainFitted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFitted)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -62,10 +62,17 @@ public:
     }
 
     // Moves straight west: every new room goes in front of all the others.
-    void WestMoves(TChartSeries* rooms, TArrowSeries* arrows, int moves)
+    void WestMoves(TChartSeries* rooms, TArrowSeries* arrows, int moves) { StraightMoves(rooms, arrows, moves, 3); }
+
+    // Moves straight south: every new room lands in the one column of the
+    // start, below all the rooms before it.
+    void SouthMoves(TChartSeries* rooms, TArrowSeries* arrows, int moves) { StraightMoves(rooms, arrows, moves, 6); }
+
+    // Moves in one direction (0 to 7) only, with no other passage.
+    void StraightMoves(TChartSeries* rooms, TArrowSeries* arrows, int moves, int direction)
     {
         for (int i = 0; i < moves; ++i)
-            Move(rooms, arrows, 3, 1u << 3);
+            Move(rooms, arrows, direction, 1u << direction);
     }
 
 private:

@@ -10,12 +10,14 @@
 //
 // A point whose numbers are all those of a later point of the column lies
 // exactly under it: such a point is marked hidden when the later one comes,
-// so that drawing need not visit it. The column keeps its shown points'
-// positions sorted by their numbers to find the earlier one.
+// so that drawing need not visit it. The column finds the earlier one in a
+// hash set of its shown points' positions, so that a column that keeps
+// growing (a long walk south) costs no more per point than a short one.
 
 #include "forms/Graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -161,6 +163,27 @@ private:
         return HiddenAt(fields, capacity, whole, small) + std::size_t{8} * ((capacity + 63) / 64);
     }
 
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    // Equal numbers hash alike: 0.0 and -0.0 compare equal, so both hash as 0.0.
+    static std::uint64_t Hash(int fields, const double* values)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int f = 0; f < fields; ++f) {
+            h ^= std::bit_cast<std::uint64_t>(values[f] + 0.0);
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+    std::uint64_t HashOf(int fields, std::uint32_t p) const
+    {
+        double values[kMaxFields];
+        for (int f = 0; f < fields; ++f)
+            values[f] = Value(f, p);
+        return Hash(fields, values);
+    }
+
     // Finds an earlier shown point with the same numbers as point k and
     // hides it; k takes its place among the shown. A NaN is equal to
     // nothing, so a point with one is never hidden.
@@ -169,26 +192,40 @@ private:
         for (int f = 0; f < fields; ++f)
             if (std::isnan(values[f]))
                 return;
-        auto less = [&](std::uint32_t p, const double* v) {
-            for (int f = 0; f < fields; ++f) {
-                const double a = Value(f, p);
-                if (a != v[f])
-                    return a < v[f];
+        if ((shownCount_ + 1) * 2 > shown_.size())
+            Rehash(fields, shown_.empty() ? 8 : shown_.size() * 2);
+        const std::size_t mask = shown_.size() - 1;
+        for (std::size_t slot = Hash(fields, values) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t p = shown_[slot];
+            if (p == kEmpty) {
+                shown_[slot] = k;
+                ++shownCount_;
+                return;
             }
-            return false;
-        };
-        auto it = std::lower_bound(shown_.begin(), shown_.end(), values, less);
-        if (it != shown_.end()) {
             bool same = true;
             for (int f = 0; f < fields && same; ++f)
-                same = Value(f, *it) == values[f];
+                same = Value(f, p) == values[f];
             if (same) {
-                hidden[*it / 64] |= std::uint64_t{1} << (*it % 64);
-                *it = k;
+                hidden[p / 64] |= std::uint64_t{1} << (p % 64);
+                shown_[slot] = k;
                 return;
             }
         }
-        shown_.insert(it, k);
+    }
+
+    void Rehash(int fields, std::size_t size)
+    {
+        std::vector<std::uint32_t> old(size, kEmpty);
+        old.swap(shown_);
+        const std::size_t mask = size - 1;
+        for (const std::uint32_t p : old) {
+            if (p == kEmpty)
+                continue;
+            std::size_t slot = HashOf(fields, p) & mask;
+            while (shown_[slot] != kEmpty)
+                slot = (slot + 1) & mask;
+            shown_[slot] = p;
+        }
     }
 
     void Regrow(int fields, std::uint32_t capacity, bool whole, bool small, const ColorPalette& palette)
@@ -230,8 +267,10 @@ private:
     }
 
     std::unique_ptr<std::byte[]> data_;
-    // The positions of the shown points without NaN, sorted by their numbers.
+    // The positions of the shown points without NaN: an open-addressing hash
+    // set keyed by their numbers, at most half full; its size is a power of two.
     std::vector<std::uint32_t> shown_;
+    std::size_t shownCount_ = 0;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     bool whole_ = true;
