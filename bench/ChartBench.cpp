@@ -3,6 +3,7 @@
 
 #include "MapScene.h"
 #include "RandomWalk.h"
+#include "ResidentMemory.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -10,7 +11,6 @@
 #include <malloc.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,17 +117,6 @@ void Add(benchmark::State& state, Walk kind)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
     state.counters["ms_per_1000_moves"] = benchmark::Counter(static_cast<double>(state.iterations()) * moves / 1000,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-// VmRSS of /proc/self/status, in bytes; -1 where there is none.
-long long ResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    return -1;
 }
 
 // The resident memory that a random walk adds to the series, per move, so

@@ -6,13 +6,14 @@
 // then the new current room's yellow marker one grid step away.
 // For benchmarks and tests that need big maps.
 
+#include "SplitMix64.h"
 #include "mapview/Series.h"
 
 #include <cstdint>
 
 class RandomWalk {
 public:
-    explicit RandomWalk(std::uint64_t seed = 1) : state_(seed) {}
+    explicit RandomWalk(std::uint64_t seed = 1) : random_(seed) {}
 
     int X() const { return x_; }
     int Y() const { return y_; }
@@ -76,16 +77,9 @@ public:
     }
 
 private:
-    // splitmix64: the same numbers on every machine and compiler.
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    std::uint64_t Next() { return random_.Next(); }
 
-    std::uint64_t state_;
+    SplitMix64 random_;
     int x_ = 0;
     int y_ = 0;
 };

@@ -6,6 +6,7 @@
 //     long_walk [moves] [seed]
 
 #include "FormWalk.h"
+#include "ResidentMemory.h"
 #include "forms/Platform.h"
 
 #include <QByteArray>
@@ -13,23 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
-
-namespace {
-
-// VmRSS of /proc/self/status, in bytes.
-long long ResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024;
-    return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

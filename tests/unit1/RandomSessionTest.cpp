@@ -8,6 +8,7 @@
 // The actions come from a fixed seed. A failure names the seed and the
 // action; MAZEMAP_RANDOM_SEED and MAZEMAP_RANDOM_ACTIONS replay it.
 
+#include "bench/SplitMix64.h"
 #include "support/Directions.h"
 #include "support/TestSupport.h"
 
@@ -43,22 +44,15 @@ std::uint64_t FromEnv(const char* name, std::uint64_t fallback)
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
-// splitmix64: the same actions on every machine, so a seed replays anywhere.
+// The same actions on every machine, so a seed replays anywhere.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    explicit Random(std::uint64_t seed) : generator_(seed) {}
+    int Below(int n) { return static_cast<int>(generator_.Next() % static_cast<std::uint64_t>(n)); }
     int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
 
 private:
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t state_;
+    SplitMix64 generator_;
 };
 
 std::vector<TCheckBox*> Boxes()
