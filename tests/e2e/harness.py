@@ -271,22 +271,12 @@ class Session:
             log.close()
             os.close(write_fd)
             write_fd = -1
-            number = b""
-            deadline = time.monotonic() + START_TIMEOUT
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([read_fd], [], [], max(left, 0))
-                if not ready:
-                    raise HarnessError("Xvfb did not report its display")
-                chunk = os.read(read_fd, 64)
-                if not chunk:
-                    raise HarnessError("Xvfb ended before it reported its display")
-                number += chunk
+            number = _read_line(read_fd, "Xvfb", "its display")
         finally:
             os.close(read_fd)
             if write_fd >= 0:
                 os.close(write_fd)
-        self.display = ":" + number.decode().strip()
+        self.display = ":" + number
 
         env = dict(os.environ)
         env["DISPLAY"] = self.display
@@ -319,20 +309,11 @@ class Session:
         self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_fd],
                     env=self.env, pass_fds=(write_fd,))
         os.close(write_fd)
-        address = b""
-        deadline = time.monotonic() + START_TIMEOUT
         try:
-            while not address.endswith(b"\n"):
-                ready, _, _ = select.select([read_fd], [], [], max(deadline - time.monotonic(), 0))
-                if not ready:
-                    raise HarnessError("dbus-daemon did not report its address")
-                chunk = os.read(read_fd, 256)
-                if not chunk:
-                    raise HarnessError("dbus-daemon ended before it reported its address")
-                address += chunk
+            address = _read_line(read_fd, "dbus-daemon", "its address")
         finally:
             os.close(read_fd)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
     def close(self):
@@ -576,6 +557,21 @@ def _dialog_tree(session):
 def wait_for_dialog_tree(session, timeout=WINDOW_TIMEOUT):
     """The accessible tree once a dialog with a text shows in it."""
     return poll("a message box in the accessible tree", lambda: _dialog_tree(session), timeout, interval=0.3)
+
+
+def _read_line(fd, who, what):
+    """The first line that a starting server writes to a pipe, without its end."""
+    line = b""
+    deadline = time.monotonic() + START_TIMEOUT
+    while not line.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+        if not ready:
+            raise HarnessError("%s did not report %s" % (who, what))
+        chunk = os.read(fd, 256)
+        if not chunk:
+            raise HarnessError("%s ended before it reported %s" % (who, what))
+        line += chunk
+    return line.decode().strip()
 
 
 def _stop_group(process):
