@@ -65,6 +65,9 @@ CONTROLS = {
 }
 CHART = (0, 0, 641, 505)
 MAIN_OUTER = (255, 175, 1031, 541)
+# A spot of the client area that no control covers, and the colour it shows.
+PANEL_EMPTY = (960, 480)
+BUTTON_FACE = (240, 240, 240)
 
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
 
@@ -398,7 +401,19 @@ class Session:
                 return window
             return None
         self.main_window = poll("the main window", found, timeout)
+        # Mapped is not yet drawn: a slow start (a sanitized build, a busy machine)
+        # would show a half-painted window to whatever looks next.
+        poll("the main window to be drawn", lambda: self._drawn(self.main_window), timeout)
         return self.main_window
+
+    def _drawn(self, window):
+        """True once the panel and the map show and two pictures in a row agree."""
+        first = self.client_image(window)
+        if first.getpixel(PANEL_EMPTY)[:3] != BUTTON_FACE:
+            return False
+        if colour_box(first.crop(CHART), YELLOW) is None:
+            return False
+        return first.tobytes() == self.client_image(window).tobytes()
 
     def wait_for_dialog(self, timeout=WINDOW_TIMEOUT):
         """Waits for a window of the program other than the main window; returns (id, title)."""
