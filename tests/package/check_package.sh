@@ -8,6 +8,8 @@
 #
 # KEEP_SCRATCH=1 keeps the scratch folder (package, unpacked root, screenshot).
 set -uo pipefail
+# xdotool matches window names through the locale; a C locale cannot hold the Cyrillic caption.
+export LC_ALL=C.UTF-8
 
 caption="рисовалка карт лабиринта"
 window_timeout=30
