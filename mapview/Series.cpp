@@ -71,12 +71,6 @@ const String& TChartSeries::LabelAt(int index) const
     return it == labels_.end() ? empty : it->second;
 }
 
-TColor TChartSeries::DrawColorById(PointOrder::Id id) const
-{
-    const TColor c = ColorById(id);
-    return c == clTeeColor ? SeriesColor : c;
-}
-
 void TChartSeries::SetParentChart(TChart* chart)
 {
     if (chart == parentChart_)

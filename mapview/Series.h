@@ -110,8 +110,6 @@ public:
 
     TColor ValueColorAt(int index) const { return order_.ColorOf(order_.At(index)); }
     const String& LabelAt(int index) const;
-    // The colour a point is drawn in: its own, or the series' own for clTeeColor.
-    TColor DrawColorById(PointOrder::Id id) const;
 
     // Indexed access in the platform's shape: Series->ValueColor[i], Series->Labels[i].
     struct ColorIndexer {
