@@ -458,7 +458,6 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         const int cx = mx.ToPixel(x) - gx0;
         if (cx < 0 || cx >= gw)
             return;
-        const std::uint32_t n = values.Size();
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
         const AxisMapping mapping = my;

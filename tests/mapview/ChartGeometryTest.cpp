@@ -141,8 +141,9 @@ TEST(ChartGeometryTest, LabelStepKeepsLabelsApart)
         double smaller = 0.001;
         while (NextNiceStep(smaller) < step * 0.999)
             smaller = NextNiceStep(smaller);
-        if (smaller < step * 0.999)
+        if (smaller < step * 0.999) {
             EXPECT_LT(smaller * c.pixels / (c.range.max - c.range.min), c.needed) << c.range.min;
+        }
     }
 }
 
