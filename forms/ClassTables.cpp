@@ -7,42 +7,26 @@
 
 namespace {
 
-template <class T>
-T& As(TComponent& component)
-{
-    return static_cast<T&>(component);
-}
-
 const std::map<String, int>& CharsetNames()
 {
     static const std::map<String, int> names = {{"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"RUSSIAN_CHARSET", 204}};
     return names;
 }
 
+const std::map<String, int>& FontStyleNames()
+{
+    static const std::map<String, int> names = {
+        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+    return names;
+}
+
+}  // namespace
+
 const std::map<String, int>& BevelNames()
 {
     static const std::map<String, int> names = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}};
     return names;
 }
-
-int FontStyle(const LayoutValue& value)
-{
-    static const std::map<String, int> names = {
-        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
-    if (value.kind != LayoutValue::Set)
-        throw EReadError("Error reading layout, line " + std::to_string(value.line) + ": invalid property value");
-    int style = 0;
-    for (const String& item : value.items) {
-        LayoutValue symbol;
-        symbol.kind = LayoutValue::Symbol;
-        symbol.text = item;
-        symbol.line = value.line;
-        style |= LayoutSymbol(symbol, names);
-    }
-    return style;
-}
-
-}  // namespace
 
 const TClassInfo& TControl::StaticClass()
 {
@@ -150,7 +134,8 @@ const TClassInfo& TForm::StaticClass()
                 [](TComponent& c, const LayoutValue& v) {
                     As<TForm>(c).Font.Charset = LayoutSymbol(v, CharsetNames());
                 })
-            .Property("Font.Style", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Style = FontStyle(v); })
+            .Property("Font.Style",
+                [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Style = LayoutSet(v, FontStyleNames()); })
             .Property(
                 "PixelsPerInch", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).PixelsPerInch = LayoutInt(v); })
             .Property("TextHeight", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).TextHeight = LayoutInt(v); })

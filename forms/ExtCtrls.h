@@ -3,7 +3,12 @@
 
 #include "Controls.h"
 
+#include <map>
+
 enum TPanelBevel { bvNone, bvLowered, bvRaised };
+
+// The layout's names of the bevels.
+const std::map<String, int>& BevelNames();
 
 class TPanel : public TWinControl {
 public:

@@ -280,6 +280,27 @@ int LayoutSymbol(const LayoutValue& value, const std::map<String, int>& symbols)
     WrongValue(value);
 }
 
+const std::vector<String>& LayoutList(const LayoutValue& value)
+{
+    if (value.kind != LayoutValue::List)
+        WrongValue(value);
+    return value.items;
+}
+
+int LayoutSet(const LayoutValue& value, const std::map<String, int>& symbols)
+{
+    if (value.kind != LayoutValue::Set)
+        WrongValue(value);
+    int bits = 0;
+    for (const String& item : value.items) {
+        auto it = symbols.find(item);
+        if (it == symbols.end())
+            WrongValue(value);
+        bits |= it->second;
+    }
+    return bits;
+}
+
 TClassInfo::TClassInfo(String className, const TClassInfo* base, std::function<TComponent*(TComponent*)> create)
     : className_(std::move(className)), base_(base), create_(std::move(create))
 {}

@@ -52,6 +52,16 @@ bool LayoutBool(const LayoutValue& value);
 const String& LayoutText(const LayoutValue& value);
 TColor LayoutColor(const LayoutValue& value);
 int LayoutSymbol(const LayoutValue& value, const std::map<String, int>& symbols);
+// The texts of a list ('a' 'b'); the OR of the symbols of a set [a, b].
+const std::vector<String>& LayoutList(const LayoutValue& value);
+int LayoutSet(const LayoutValue& value, const std::map<String, int>& symbols);
+
+// The component a property table's setter works on, as its own class.
+template <class T>
+T& As(TComponent& component)
+{
+    return static_cast<T&>(component);
+}
 
 // What a class offers the loader: how to create one and how to set each property.
 class TClassInfo {

@@ -5,12 +5,6 @@
 
 namespace {
 
-template <class T>
-T& As(TComponent& component)
-{
-    return static_cast<T&>(component);
-}
-
 const std::map<String, int>& OrderNames()
 {
     static const std::map<String, int> names = {
@@ -28,12 +22,6 @@ const std::map<String, int>& PointerNames()
 {
     static const std::map<String, int> names = {{"psRectangle", TSeriesPointer::psRectangle},
         {"psCircle", TSeriesPointer::psCircle}, {"psTriangle", TSeriesPointer::psTriangle}};
-    return names;
-}
-
-const std::map<String, int>& BevelNames()
-{
-    static const std::map<String, int> names = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}};
     return names;
 }
 
@@ -91,12 +79,7 @@ const TClassInfo& TChart::StaticClass()
             .Property("Title.Visible",
                 [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Title.Visible = LayoutBool(v); })
             .Property("Title.Text.Strings",
-                [](TComponent& c, const LayoutValue& v) {
-                    if (v.kind != LayoutValue::List)
-                        throw EReadError(
-                            "Error reading layout, line " + std::to_string(v.line) + ": invalid property value");
-                    As<TChart>(c).Title.Text = v.items;
-                })
+                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Title.Text = LayoutList(v); })
             .Property("BackWall.Brush.Color",
                 [](TComponent& c, const LayoutValue& v) { As<TChart>(c).BackWall.Brush.Color = LayoutColor(v); })
             .Property("BackWall.Brush.Style",

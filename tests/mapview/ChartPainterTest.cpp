@@ -258,8 +258,9 @@ TEST(ChartPainterTest, SquaresAndArrowsAreClippedToTheInsideOfTheFrame)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb c = At(image, x, y);
-                if (c == kBlue || c == kRed)
+                if (c == kBlue || c == kRed) {
                     ASSERT_TRUE(x > p.left && x < p.right && y > p.top && y < p.bottom) << x << "," << y;
+                }
             }
         EXPECT_EQ(At(image, p.left + 1, p.top + 1), kBlue);
         EXPECT_EQ(At(image, p.right - 1, p.bottom - 1), kBlue);
