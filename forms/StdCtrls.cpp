@@ -13,6 +13,13 @@ namespace {
 
 QString ToQt(const String& text) { return QString::fromStdString(text); }
 
+// The keypad's Enter comes with the keypad modifier; it counts as a plain Enter.
+bool IsPlainEnter(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
 // Enter presses the focused button, as Space does; Qt does that only in dialogs.
 class ButtonWidget : public QPushButton {
 public:
@@ -21,8 +28,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()
-            && event->modifiers() == Qt::NoModifier) {
+        if (IsPlainEnter(event) && !event->isAutoRepeat()) {
             click();
             return;
         }

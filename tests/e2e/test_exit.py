@@ -12,6 +12,10 @@ def press_enter(session, window):
     session.key(window, "Return")
 
 
+def press_keypad_enter(session, window):
+    session.key(window, "KP_Enter")
+
+
 def click_exit_button(session, window):
     session.click_named(window, "Button2")
 
@@ -22,6 +26,7 @@ def close_box(session, window):
 
 EXIT_WAYS = [
     ("Enter at once", press_enter),
+    ("keypad Enter at once", press_keypad_enter),
     ("click on выход", click_exit_button),
     ("close through the window manager", close_box),
 ]
@@ -51,6 +56,25 @@ class ExitTest(unittest.TestCase):
             click_exit_button(session, window)
             self.assertEqual(session.wait_for_exit(), 0)
             self.assertEqual(os.listdir(session.workdir), [])
+
+    def test_keypad_enter_closes_the_box_and_presses_the_focused_button(self):
+        with harness.Session() as session:
+            session.start_program()
+            window = session.wait_for_main_window()
+            for name in ("CheckBox2", "RadioButton2", "Button3"):
+                session.click_named(window, name)
+            dialog, _ = session.wait_for_dialog()
+            session.key(dialog, "KP_Enter")
+            session.wait_for_no_dialog()
+            # The focus is back on "перейти", and nothing is picked: it answers with a refusal.
+            session.key(window, "KP_Enter")
+            dialog, _ = session.wait_for_dialog()
+            session.screenshot("keypad-enter-refusal")
+            session.key(dialog, "KP_Enter")
+            session.wait_for_no_dialog()
+            self.assertTrue(session.is_running())
+            click_exit_button(session, window)
+            self.assertEqual(session.wait_for_exit(), 0)
 
 
 if __name__ == "__main__":
