@@ -7,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     (void)argc;
+    OpenStandardDescriptors();
     StartPlatform(argv[0]);
     Halt(RunEntryRoutine(&Form1));
 }

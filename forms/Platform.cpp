@@ -1,13 +1,23 @@
 #include "Platform.h"
 
 #include "Forms.h"
+#include "X11Platform.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +30,75 @@ std::vector<void (*)()>& ExitProcs()
 int qtArgc = 1;
 char* qtArgv[2] = {nullptr, nullptr};
 QApplication* qtApplication = nullptr;
+
+// Qt's messages while it starts its platform. They are held back: when the
+// start fails, one line of ours replaces Qt's advice; when it succeeds, they
+// are passed on as they came.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::mutex heldMutex;
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler qtHandler = nullptr;
+std::string programName = "mazemap";
+
+bool HeldMessageFrom(const char* category)
+{
+    for (const HeldMessage& message : heldMessages)
+        if (message.category == category)
+            return true;
+    return false;
+}
+
+// What the line says was tried: the X display when Qt's X11 platform could
+// not reach it, else the platform that was asked for.
+std::string StartFailureLine()
+{
+    std::string line = programName;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (HeldMessageFrom("qt.qpa.xcb")) {
+        const QByteArray display = qgetenv("DISPLAY");
+        if (!qEnvironmentVariableIsSet("DISPLAY"))
+            line.append(": could not open a display: DISPLAY is not set");
+        else if (display.isEmpty())
+            line.append(": could not open a display: DISPLAY is empty");
+        else
+            line.append(": could not open the display \"").append(display.constData()).append("\"");
+        return line;
+    }
+#endif
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty())
+        line.append(": could not start the window system of this system");
+    else
+        line.append(": could not start the window system \"").append(platform.constData()).append("\"");
+    return line;
+}
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", StartFailureLine().c_str());
+        std::fflush(stderr);
+        // Qt would abort next; this is no crash but a start that cannot happen.
+        std::_Exit(1);
+    }
+    heldMessages.push_back({type, context.category ? context.category : "", text});
+}
+
+void PassHeldMessages()
+{
+    qInstallMessageHandler(qtHandler);
+    std::lock_guard<std::mutex> lock(heldMutex);
+    for (const HeldMessage& message : heldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        qtHandler(message.type, context, message.text);
+    }
+    heldMessages.clear();
+}
 
 void StopPlatform()
 {
@@ -36,11 +115,41 @@ void StartPlatform(const char* programPath)
     static std::string path;
     path = programPath ? programPath : "mazemap";
     qtArgv[0] = path.data();
+    const std::string::size_type slash = path.find_last_of('/');
+    programName = slash == std::string::npos ? path : path.substr(slash + 1);
+    qtHandler = qInstallMessageHandler(HoldStartMessage);
     qtApplication = new QApplication(qtArgc, qtArgv);
+    PassHeldMessages();
+    KeepX11LegacyNamesReadable();
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     LoadSystemFonts();
     Application = new TApplication();
+}
+
+void OpenStandardDescriptors()
+{
+#if defined(Q_OS_UNIX)
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open takes the lowest free descriptor, which is this one.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened != fd && opened >= 0)
+            close(opened);
+    }
+#endif
+}
+
+ScreenFormat ScreenPixelFormat()
+{
+    ScreenFormat format;
+    if (X11ScreenFormat(format.depth, format.bitsPerPixel))
+        return format;
+    // Elsewhere Qt's depth is what the platform reports as bits per pixel.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        format.depth = format.bitsPerPixel = screen->depth();
+    return format;
 }
 
 void AddExitProc(void (*procedure)()) { ExitProcs().push_back(procedure); }

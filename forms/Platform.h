@@ -1,10 +1,25 @@
 #pragma once
 // The platform's start and end: what runs before the entry routine and after it.
 
+// Opens the null device on whichever of the standard descriptors 0, 1 and 2
+// is closed. Called first in main: otherwise the first file or connection
+// opened takes a free one of them, and a warning written to "standard error"
+// lands in it.
+void OpenStandardDescriptors();
+
 // Creates Qt's application object (with the program's path only: no argument
 // reaches Qt), the style, the fonts, and our application object. Registers
-// their release for process exit.
+// their release for process exit. When Qt cannot start its platform (no
+// display, for one), prints one line that says so and ends with status 1.
 void StartPlatform(const char* programPath);
+
+// The screen's colour depth and the bits per pixel that hold one pixel of it.
+// Either is 0 where the platform does not tell.
+struct ScreenFormat {
+    int depth = 0;
+    int bitsPerPixel = 0;
+};
+ScreenFormat ScreenPixelFormat();
 
 // Makes the fonts the layout names available: Tahoma for controls, and Arial
 // for the chart. Where the system has no Tahoma, the free one of Debian's

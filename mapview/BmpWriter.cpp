@@ -1,7 +1,6 @@
 #include "BmpWriter.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "forms/Platform.h"
 
 #include <cstdint>
 
@@ -27,8 +26,19 @@ qsizetype RowBytes(int width, int bitsPerPixel) { return (static_cast<qsizetype>
 
 }  // namespace
 
-int BmpDepthFor(int displayDepth)
+int BmpDepthFor(int displayDepth, int bitsPerPixel)
 {
+    switch (bitsPerPixel) {
+    case 0:
+        break;
+    case 32:
+    case 24:
+        return bitsPerPixel;
+    case 16:
+        return displayDepth == 15 || displayDepth == 16 ? 16 : 24;
+    default:
+        return 24;
+    }
     switch (displayDepth) {
     case 32:
     case 24:
@@ -43,8 +53,8 @@ int BmpDepthFor(int displayDepth)
 
 int ScreenBmpDepth()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return BmpDepthFor(screen ? screen->depth() : 0);
+    const ScreenFormat format = ScreenPixelFormat();
+    return BmpDepthFor(format.depth, format.bitsPerPixel);
 }
 
 QByteArray EncodeBmp(const QImage& image, int bitsPerPixel)

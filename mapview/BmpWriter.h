@@ -11,11 +11,13 @@
 #include <QByteArray>
 #include <QImage>
 
-// The bits per pixel of the file for a display of the given depth. 32, 24
-// and 16 are written as they are; 15 is the X11 name of 16-bit 5-5-5 pixels.
-// Anything else (palette displays of 8 bits or less, 0 for "unknown", odd
-// values) gets 24 bits, a true-colour depth that every reader takes.
-int BmpDepthFor(int displayDepth);
+// The bits per pixel of the file for a display of the given colour depth
+// that stores a pixel in the given bits per pixel: 32 and 24 bits per pixel
+// are written as they are, 16 (at depth 15 or 16) in the 5-5-5 layout.
+// Where the bits per pixel are unknown (0), the depth decides: 32, 24 and 16
+// as they are, 15 as 16. Anything else (palette displays of 8 bits or less,
+// odd values) gets 24 bits, a true-colour depth that every reader takes.
+int BmpDepthFor(int displayDepth, int bitsPerPixel = 0);
 
 // The depth of the file for the screen the program runs on.
 int ScreenBmpDepth();

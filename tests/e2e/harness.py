@@ -223,7 +223,7 @@ class Session:
             ...
     """
 
-    def __init__(self, workdir=None, accessibility=False):
+    def __init__(self, workdir=None, accessibility=False, depth=24):
         missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
         if missing:
             raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
@@ -231,6 +231,7 @@ class Session:
         self.workdir = workdir or os.path.join(self._own_tmp, "work")
         os.makedirs(self.workdir, exist_ok=True)
         self.accessibility = accessibility
+        self.depth = depth
         self.display = None
         self.env = None
         self.program = None
@@ -269,7 +270,7 @@ class Session:
         try:
             log = open(os.path.join(self._own_tmp, "xvfb.log"), "wb")
             self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                         "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp", "-noreset"],
+                         "%dx%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT, self.depth), "-nolisten", "tcp", "-noreset"],
                         pass_fds=(write_fd,), stderr=log)
             log.close()
             os.close(write_fd)
@@ -345,13 +346,19 @@ class Session:
 
     # --- the program ------------------------------------------------------
 
-    def start_program(self, args=(), path=None):
+    def start_program(self, args=(), path=None, closed_fd=None):
+        """Starts the program; with closed_fd (0, 1 or 2) it starts with that descriptor closed,
+        as a launcher or a service manager may start it."""
         if self.program is not None:
             raise RuntimeError("a session runs the program once")
         path = path or program_path()
+        argv = [path, *args]
+        if closed_fd is not None:
+            # The shell closes the descriptor and becomes the program: the same process.
+            argv = ["/bin/sh", "-c", 'exec %d>&-; exec "$0" "$@"' % closed_fd, *argv]
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program_started_at = time.monotonic()
-        self.program = self._spawn([path, *args], cwd=self.workdir, env=self.env,
+        self.program = self._spawn(argv, cwd=self.workdir, env=self.env,
                                    stdout=self._program_log, stderr=subprocess.STDOUT)
         return self.program
 
@@ -409,11 +416,18 @@ class Session:
     def _drawn(self, window):
         """True once the panel and the map show and two pictures in a row agree."""
         first = self.client_image(window)
-        if first.getpixel(PANEL_EMPTY)[:3] != BUTTON_FACE:
+        if not self.shows_colour(first.getpixel(PANEL_EMPTY)[:3], BUTTON_FACE):
             return False
         if colour_box(first.crop(CHART), YELLOW) is None:
             return False
         return first.tobytes() == self.client_image(window).tobytes()
+
+    def shows_colour(self, seen, colour):
+        """True when a pixel on this screen shows the colour: exactly at true colour,
+        in its top 5 bits per channel on a 15- or 16-bit screen."""
+        if self.depth >= 24:
+            return tuple(seen) == tuple(colour)
+        return all(a >> 3 == b >> 3 for a, b in zip(seen, colour))
 
     def wait_for_dialog(self, timeout=WINDOW_TIMEOUT):
         """Waits for a window of the program other than the main window; returns (id, title)."""

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -234,10 +235,62 @@ TEST(BmpWriterTest, DepthsThatAreNotWrittenGiveTwentyFourBits)
     }
 }
 
+// A screen's colour depth and the bits per pixel that hold it decide the
+// file: what the header says and how long the map's file is at 641 x 505.
+struct ScreenFormatCase {
+    const char* name;
+    int depth;
+    int bitsPerPixel;
+    int fileDepth;
+    qsizetype fileSize;
+};
+
+constexpr qsizetype kTrueColourSize = 54 + 2564 * 505;
+constexpr qsizetype kPackedSize = 54 + 1924 * 505;
+constexpr qsizetype kHighColourSize = 54 + 1284 * 505;
+
+const ScreenFormatCase kScreenFormats[] = {
+    {"Depth24At32Bits", 24, 32, 32, kTrueColourSize},
+    {"Depth32At32Bits", 32, 32, 32, kTrueColourSize},
+    {"Depth30At32Bits", 30, 32, 32, kTrueColourSize},
+    {"Depth24At24Bits", 24, 24, 24, kPackedSize},
+    {"Depth16At16Bits", 16, 16, 16, kHighColourSize},
+    {"Depth15At16Bits", 15, 16, 16, kHighColourSize},
+    {"Depth12At16Bits", 12, 16, 24, kPackedSize},
+    {"Depth8At8Bits", 8, 8, 24, kPackedSize},
+    {"Depth1At1Bit", 1, 1, 24, kPackedSize},
+    {"UnknownBitsDepth32", 32, 0, 32, kTrueColourSize},
+    {"UnknownBitsDepth24", 24, 0, 24, kPackedSize},
+    {"UnknownBitsDepth15", 15, 0, 16, kHighColourSize},
+    {"NothingKnown", 0, 0, 24, kPackedSize},
+};
+
+void PrintTo(const ScreenFormatCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenFormatTest : public ::testing::TestWithParam<ScreenFormatCase> {};
+
+TEST_P(ScreenFormatTest, DecidesTheFile)
+{
+    const ScreenFormatCase& c = GetParam();
+    const int depth = BmpDepthFor(c.depth, c.bitsPerPixel);
+    EXPECT_EQ(depth, c.fileDepth);
+    const QByteArray file = EncodeBmp(Gradient(641, 505), depth);
+    EXPECT_EQ(U16(file, 28), c.fileDepth);
+    EXPECT_EQ(file.size(), c.fileSize);
+    EXPECT_EQ(U32(file, 2), static_cast<std::uint32_t>(c.fileSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ScreenFormatTest, ::testing::ValuesIn(kScreenFormats),
+    [](const testing::TestParamInfo<ScreenFormatCase>& info) { return info.param.name; });
+
 TEST(BmpWriterTest, ScreenDepthIsOneThatWeWrite)
 {
     const int depth = ScreenBmpDepth();
     EXPECT_TRUE(depth == 16 || depth == 24 || depth == 32) << depth;
+    // No X server answers on the offscreen platform: its true-colour 32 stands.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        EXPECT_EQ(depth, 32);
+    }
 }
 
 // Pillow reads the file we write: its size and every pixel. It runs as a

@@ -1,0 +1,88 @@
+#include "X11Platform.h"
+
+#ifdef MAZEMAP_HAVE_X11
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The Xlib display that Qt's xcb platform runs on, or null elsewhere.
+Display* QtDisplay()
+{
+    if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+void WriteLegacyName(Display* display, QWidget* window)
+{
+    if (!window->internalWinId())
+        return;
+    QByteArray title = window->windowTitle().toUtf8();
+    char* list[] = {title.data()};
+    XTextProperty property{};
+    // Converts from UTF-8 whatever the locale: STRING where Latin-1 holds the
+    // text, compound text otherwise.
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) < 0)
+        return;
+    XSetWMName(display, static_cast<Window>(window->internalWinId()), &property);
+    XFree(property.value);
+    XFlush(display);
+}
+
+// Qt has written its own name by the time either event arrives.
+class LegacyNameWriter : public QObject {
+public:
+    explicit LegacyNameWriter(Display* display) : display_(display) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange)
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
+                WriteLegacyName(display_, widget);
+        return false;
+    }
+
+private:
+    Display* display_;
+};
+
+}  // namespace
+
+bool X11ScreenFormat(int& depth, int& bitsPerPixel)
+{
+    Display* display = QtDisplay();
+    if (!display)
+        return false;
+    depth = DefaultDepth(display, DefaultScreen(display));
+    bitsPerPixel = 0;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth)
+            bitsPerPixel = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    return true;
+}
+
+void KeepX11LegacyNamesReadable()
+{
+    if (Display* display = QtDisplay())
+        qApp->installEventFilter(new LegacyNameWriter(display));
+}
+
+#else
+
+bool X11ScreenFormat(int&, int&) { return false; }
+
+void KeepX11LegacyNamesReadable() {}
+
+#endif
