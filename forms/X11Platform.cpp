@@ -39,7 +39,8 @@ void WriteLegacyName(Display* display, QWidget* window)
 // Qt has written its own name by the time either event arrives.
 class LegacyNameWriter : public QObject {
 public:
-    explicit LegacyNameWriter(Display* display) : display_(display) {}
+    // Owned by the application object, so it goes with it.
+    LegacyNameWriter(QObject* owner, Display* display) : QObject(owner), display_(display) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -76,7 +77,7 @@ bool X11ScreenFormat(int& depth, int& bitsPerPixel)
 void KeepX11LegacyNamesReadable()
 {
     if (Display* display = QtDisplay())
-        qApp->installEventFilter(new LegacyNameWriter(display));
+        qApp->installEventFilter(new LegacyNameWriter(qApp, display));
 }
 
 #else
