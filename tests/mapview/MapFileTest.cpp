@@ -436,10 +436,14 @@ public:
     // A small disk of its own at path, owned by the saver.
     void Disk(const std::string& path, long bytes)
     {
+        Mount(path, "tmpfs", "size=" + std::to_string(bytes) + ",mode=0755");
+    }
+    // A disk that can reserve no room ahead of writing.
+    void DiskWithoutReserve(const std::string& path) { Mount(path, "ramfs", "mode=0755"); }
+    void Mount(const std::string& path, const char* type, const std::string& options)
+    {
         Folder(path);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        ASSERT_EQ(mount("tmpfs", Path(path).c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()), 0)
-            << strerror(errno);
+        ASSERT_EQ(mount(type, Path(path).c_str(), type, MS_NOSUID | MS_NODEV, options.c_str()), 0) << strerror(errno);
         disks_.push_back(Path(path));
         Own(path, Owner::Saver);
     }
@@ -520,6 +524,19 @@ const SaveCase saveCases[] = {
             s.Mode(".", 0555);
         },
         Result::Works, Result::Works, {"1.bmp"}},
+    {"LongerFileInUnwritableFolder", false,
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false) + QByteArray(4096, 'x'), 0644);
+            s.Mode(".", 0555);
+        },
+        Result::Works, Result::Works, {"1.bmp"}},
+    {"UnwritableFolderNoReserve", true,
+        [](Scene& s) {
+            s.DiskWithoutReserve("disk");
+            s.File("disk/1.bmp", EarlierMap(true));
+            s.Mode("disk", 0555);
+        },
+        Result::Works, Result::Works, {"disk/1.bmp"}, "1.bmp", "disk"},
     {"FolderInTheWay", false,
         [](Scene& s) {
             s.Folder("1.bmp");
