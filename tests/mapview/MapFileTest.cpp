@@ -562,6 +562,9 @@ const SaveCase saveCases[] = {
             s.Link("1.bmp", "maps/real.bmp");
         },
         Result::Works, Result::Works, {"maps/real.bmp"}},
+    {"LinkIntoMissingFolder", false, [](Scene& s) { s.Link("1.bmp", "maps/real.bmp"); }, Result::CannotCreate,
+        Result::CannotCreate, {"maps/real.bmp"}, "1.bmp", ".", [](Scene& s) { s.Folder("maps"); }},
+    {"LinkLoop", false, [](Scene& s) { s.Link("1.bmp", "1.bmp"); }, Result::CannotCreate, Result::CannotCreate, {}},
     {"SecondHardLink", false,
         [](Scene& s) {
             s.File("1.bmp", EarlierMap(true), 0640);
