@@ -178,7 +178,6 @@ public:
     }
 
     bool IsOpen() const { return fd_.IsOpen(); }
-    int Get() const { return fd_.Get(); }
 
     bool WriteWhole(const QByteArray& bytes) const
     {
