@@ -1,7 +1,9 @@
 #pragma once
-// Writing the map file. The new picture goes to a file beside the old one
-// and takes its place only once it is whole, so a failed save leaves the
-// earlier file as it was and nothing half-written behind.
+// Writing the map file. A failed save leaves the earlier file as it was and
+// nothing half-written behind: the new picture goes to a file beside the old
+// one and takes its place once it is whole, or, where that would change the
+// old file's owner, mode or other links, is written over it in room reserved
+// first.
 
 #include "forms/System.h"
 
@@ -9,7 +11,9 @@
 
 // Writes the image as a BMP file of the given depth (see BmpDepthFor).
 // A file name that is a symbolic link stays that link: its target is
-// replaced. An existing file keeps its permission bits.
+// replaced. An existing file keeps its owner, group and permission bits; a
+// device is written as it is.
 // Raises EFCreateError "Cannot create file <fileName>" when the file cannot
-// be created, and EWriteError "Stream write error" when writing fails.
+// be created (also for a folder, a FIFO or a socket of that name), and
+// EWriteError "Stream write error" when writing fails.
 void SaveBitmapFile(const QImage& image, int bitsPerPixel, const String& fileName);

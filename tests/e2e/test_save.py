@@ -1,7 +1,9 @@
 """"сохранить карту" writes 1.bmp with the very pixels that the map view shows."""
 
 import os
+import stat
 import sys
+import tempfile
 import unittest
 
 from PIL import Image, ImageChops
@@ -82,6 +84,63 @@ class SaveTest(unittest.TestCase):
                         save_difference(saved, shown, name)
                     self.assertIsNone(box, "1.bmp differs from the screen in %r" % (box,))
             self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+
+# A folder name that is not valid UTF-8: "карты" in KOI8-R.
+ODD_FOLDER = "карты".encode("koi8-r").decode("utf-8", "surrogateescape")
+EARLIER = b"BM" + bytes(100)
+
+
+def save_and_wait(session, window, path, earlier):
+    """Presses "сохранить карту"; returns the file's new bytes once they differ from earlier."""
+    session.click_named(window, "Button1")
+
+    def written():
+        boxes = [w for w, p, t in session.managed_windows() if p == session.program.pid and w != session.main_window]
+        if boxes:
+            raise AssertionError("a box appeared instead of the file: %r" % boxes)
+        with open(path, "rb") as f:
+            data = f.read()
+        return data if data != earlier and read_bmp(path) is not None else None
+    return harness.poll("the save to write " + path, written, 30, 0.1)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "giving the map to another user and making device nodes needs root")
+class SaveInPlaceTest(unittest.TestCase):
+    def test_another_users_file_with_a_second_link_in_an_odd_folder(self):
+        with tempfile.TemporaryDirectory() as top:
+            folder = os.path.join(top, ODD_FOLDER)
+            os.mkdir(folder)
+            path = os.path.join(folder, MAP_FILE)
+            with open(path, "wb") as f:
+                f.write(EARLIER)
+            os.chown(path, 4321, 4322)
+            os.chmod(path, 0o640)
+            os.link(path, os.path.join(folder, "copy.bmp"))
+            with harness.Session(workdir=folder) as session:
+                session.start_program()
+                window = session.wait_for_main_window()
+                saved = save_and_wait(session, window, path, EARLIER)
+                self.assertTrue(session.is_running())
+            st = os.stat(path)
+            self.assertEqual((st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode), st.st_nlink), (4321, 4322, 0o640, 2))
+            with open(os.path.join(folder, "copy.bmp"), "rb") as f:
+                self.assertEqual(f.read(), saved)
+            self.assertEqual(sorted(os.listdir(folder)), ["1.bmp", "copy.bmp"])
+
+    def test_a_link_to_a_full_device_shows_the_error_and_stays(self):
+        with harness.Session(accessibility=True) as session:
+            device = os.path.join(session.workdir, "full")
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+            os.symlink("full", os.path.join(session.workdir, MAP_FILE))
+            session.start_program()
+            window = session.wait_for_main_window()
+            session.click_named(window, "Button1")
+            self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), ["Stream write error."])
+            self.assertTrue(stat.S_ISCHR(os.stat(device).st_mode))
+            self.assertEqual(os.readlink(os.path.join(session.workdir, MAP_FILE)), "full")
+            self.assertEqual(sorted(os.listdir(session.workdir)), ["1.bmp", "full"])
             self.assertTrue(session.is_running())
 
 

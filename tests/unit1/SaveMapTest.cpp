@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::AnswerBoxes;
@@ -204,4 +205,22 @@ TEST_F(SaveMap, AFullDiskIsShownAndTheEarlierMapSurvives)
     EXPECT_EQ(boxes[0].text, "Stream write error.");
     EXPECT_TRUE(boxes[0].errorIcon);
     EXPECT_EQ(StateNow(), before);
+}
+
+TEST_F(SaveMap, AFifoNamedLikeTheMapIsRefusedWithoutWaitingForAReader)
+{
+    // Opening a FIFO for writing would wait until someone reads it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir_ + "/1.bmp").constData(), 0644), 0);
+    MoveNorthAndEast();
+    const FormState before = StateNow();
+    const auto boxes = Save();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot create file 1.bmp.");
+    EXPECT_TRUE(boxes[0].errorIcon);
+    EXPECT_EQ(StateNow(), before);
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(dir_ + "/1.bmp").constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{"1.bmp"});
 }
