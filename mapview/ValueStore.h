@@ -1,8 +1,11 @@
 #pragma once
 // Compact storage for the points of one column of a series (the points with
 // one X), in the order of adding, so that drawing reads them one after the
-// other. One block holds, as arrays of the column's length: the points' ids,
-// each number field (Y; for arrows also end X and end Y) and the colours.
+// other. One block holds, as arrays of the column's length, each number
+// field (Y; for arrows also end X and end Y) and the colours.
+// The points' ids are kept as runs: a walk adds a room's points one after
+// the other to the same column, so their ids follow each other there, and
+// one run (first id, first position) stands for all of them.
 // A map walked by hand holds only whole numbers and a handful of colours, so
 // a column keeps its numbers as 32-bit integers until the first one that is
 // not, and its colours as one-byte indexes into the series' palette until
@@ -59,18 +62,31 @@ public:
     static constexpr int kMaxFields = 3;
 
     std::uint32_t Size() const { return size_; }
-    const std::uint32_t* Ids() const { return reinterpret_cast<const std::uint32_t*>(data_.get()); }
+    // The id of the point at position k.
+    std::uint32_t Id(std::uint32_t k) const
+    {
+        const IdRun& run = *(std::upper_bound(runs_.begin(), runs_.end(), k, [](std::uint32_t at, const IdRun& r) {
+            return at < r.position;
+        }) - 1);
+        return run.first + (k - run.position);
+    }
+    // Ids()[k] reads as Id(k).
+    struct IdView {
+        const ColumnValues* values;
+        std::uint32_t operator[](std::uint32_t k) const { return values->Id(k); }
+    };
+    IdView Ids() const { return {this}; }
 
     // Numbers: as integers while Whole(), else as doubles; fields counts the
     // number fields of the series, the same for all its columns.
     bool Whole() const { return whole_; }
     const std::int32_t* Ints(int field) const
     {
-        return reinterpret_cast<const std::int32_t*>(data_.get() + NumbersAt() + std::size_t{4} * capacity_ * field);
+        return reinterpret_cast<const std::int32_t*>(data_.get() + std::size_t{4} * capacity_ * field);
     }
     const double* Doubles(int field) const
     {
-        return reinterpret_cast<const double*>(data_.get() + NumbersAt() + std::size_t{8} * capacity_ * field);
+        return reinterpret_cast<const double*>(data_.get() + std::size_t{8} * capacity_ * field);
     }
     double Value(int field, std::uint32_t k) const
     {
@@ -99,12 +115,16 @@ public:
     }
     bool IsHidden(int fields, std::uint32_t k) const { return Hidden(fields)[k / 64] >> (k % 64) & 1; }
 
-    // The position of an id in the column; ids grow in the order of adding.
+    // The position of an id of the column; ids grow in the order of adding.
     std::uint32_t Find(std::uint32_t id) const
     {
-        const std::uint32_t* ids = Ids();
-        return static_cast<std::uint32_t>(std::lower_bound(ids, ids + size_, id) - ids);
+        const IdRun& run = *(std::upper_bound(runs_.begin(), runs_.end(), id, [](std::uint32_t value, const IdRun& r) {
+            return value < r.first;
+        }) - 1);
+        return run.position + (id - run.first);
     }
+    // How many runs of following ids the column holds.
+    std::size_t RunCount() const { return runs_.size(); }
 
     void Append(int fields, std::uint32_t id, const double* values, TColor color, ColorPalette& palette)
     {
@@ -121,8 +141,8 @@ public:
             Regrow(fields, capacity, whole, small, palette);
         }
         const std::uint32_t k = size_++;
-        reinterpret_cast<std::uint32_t*>(data_.get())[k] = id;
-        std::byte* numbers = data_.get() + NumbersAt();
+        TakeId(id, k);
+        std::byte* numbers = data_.get();
         for (int f = 0; f < fields; ++f) {
             if (whole_)
                 reinterpret_cast<std::int32_t*>(numbers + std::size_t{4} * capacity_ * f)[k] =
@@ -147,12 +167,11 @@ private:
         // -0.0 is kept as a double so that reading it back gives -0.0.
         return v >= -2147483648.0 && v <= 2147483647.0 && std::trunc(v) == v && !(v == 0 && std::signbit(v));
     }
-    // Where each array starts: ids, then the number fields, then the colours.
-    // The capacity is even, so the doubles start on an 8-byte boundary.
-    std::size_t NumbersAt() const { return std::size_t{4} * capacity_; }
+    // Where each array starts: the number fields, then the colours, then the
+    // hidden flags on an 8-byte boundary.
     static std::size_t ColorsAt(int fields, std::uint32_t capacity, bool whole)
     {
-        return std::size_t{4} * capacity + std::size_t{whole ? 4u : 8u} * capacity * fields;
+        return std::size_t{whole ? 4u : 8u} * capacity * fields;
     }
     static std::size_t HiddenAt(int fields, std::uint32_t capacity, bool whole, bool small)
     {
@@ -164,6 +183,21 @@ private:
     }
 
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    // Ids first .. first + n - 1 at positions position .. position + n - 1.
+    struct IdRun {
+        std::uint32_t first;
+        std::uint32_t position;
+    };
+    void TakeId(std::uint32_t id, std::uint32_t k)
+    {
+        if (!runs_.empty() && runs_.back().first + (k - runs_.back().position) == id)
+            return;
+        // A quarter more at a time: the runs of a long walk's columns number hundreds.
+        if (runs_.size() == runs_.capacity())
+            runs_.reserve(runs_.size() + runs_.size() / 4 + 2);
+        runs_.push_back({id, k});
+    }
 
     // Equal numbers hash alike: 0.0 and -0.0 compare equal, so both hash as 0.0.
     static std::uint64_t Hash(int fields, const double* values)
@@ -232,8 +266,7 @@ private:
     {
         auto data = std::make_unique_for_overwrite<std::byte[]>(Bytes(fields, capacity, whole, small));
         if (size_ > 0) {
-            std::memcpy(data.get(), data_.get(), std::size_t{4} * size_);
-            std::byte* numbers = data.get() + std::size_t{4} * capacity;
+            std::byte* numbers = data.get();
             for (int f = 0; f < fields; ++f) {
                 if (whole) {
                     std::memcpy(numbers + std::size_t{4} * capacity * f, Ints(f), std::size_t{4} * size_);
@@ -267,6 +300,7 @@ private:
     }
 
     std::unique_ptr<std::byte[]> data_;
+    std::vector<IdRun> runs_;
     // The positions of the shown points without NaN: an open-addressing hash
     // set keyed by their numbers, at most half full; its size is a power of two.
     std::vector<std::uint32_t> shown_;
