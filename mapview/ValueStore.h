@@ -65,9 +65,11 @@ public:
     // The id of the point at position k.
     std::uint32_t Id(std::uint32_t k) const
     {
-        const IdRun& run = *(std::upper_bound(runs_.begin(), runs_.end(), k, [](std::uint32_t at, const IdRun& r) {
-            return at < r.position;
-        }) - 1);
+        const IdRun& run = runs_.empty() || k < runs_.front().position
+            ? firstRun_
+            : *(std::upper_bound(runs_.begin(), runs_.end(), k, [](std::uint32_t at, const IdRun& r) {
+                  return at < r.position;
+              }) - 1);
         return run.first + (k - run.position);
     }
     // Ids()[k] reads as Id(k).
@@ -118,13 +120,13 @@ public:
     // The position of an id of the column; ids grow in the order of adding.
     std::uint32_t Find(std::uint32_t id) const
     {
-        const IdRun& run = *(std::upper_bound(runs_.begin(), runs_.end(), id, [](std::uint32_t value, const IdRun& r) {
-            return value < r.first;
-        }) - 1);
+        const IdRun& run = runs_.empty() || id < runs_.front().first
+            ? firstRun_
+            : *(std::upper_bound(runs_.begin(), runs_.end(), id, [](std::uint32_t value, const IdRun& r) {
+                  return value < r.first;
+              }) - 1);
         return run.position + (id - run.first);
     }
-    // How many runs of following ids the column holds.
-    std::size_t RunCount() const { return runs_.size(); }
 
     void Append(int fields, std::uint32_t id, const double* values, TColor color, ColorPalette& palette)
     {
@@ -134,10 +136,11 @@ public:
         const int index = small_ ? palette.IndexOf(color) : -1;
         const bool small = small_ && index >= 0;
         if (size_ == capacity_ || whole != whole_ || small != small_) {
-            // Half as much again: less idle room in the long columns of a long walk than doubling.
+            // An eighth more at a time: little idle room in the long columns of a
+            // long walk, for a few more copies of each point while they grow.
             std::uint32_t capacity = capacity_;
             if (size_ == capacity_)
-                capacity = std::max<std::uint32_t>(2, (capacity_ + capacity_ / 2 + 1) & ~1u);
+                capacity = capacity_ + capacity_ / 8 + 2;
             Regrow(fields, capacity, whole, small, palette);
         }
         const std::uint32_t k = size_++;
@@ -182,8 +185,6 @@ private:
         return HiddenAt(fields, capacity, whole, small) + std::size_t{8} * ((capacity + 63) / 64);
     }
 
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
     // Ids first .. first + n - 1 at positions position .. position + n - 1.
     struct IdRun {
         std::uint32_t first;
@@ -191,7 +192,12 @@ private:
     };
     void TakeId(std::uint32_t id, std::uint32_t k)
     {
-        if (!runs_.empty() && runs_.back().first + (k - runs_.back().position) == id)
+        if (k == 0) {
+            firstRun_ = {id, 0};
+            return;
+        }
+        const IdRun& last = runs_.empty() ? firstRun_ : runs_.back();
+        if (last.first + (k - last.position) == id)
             return;
         // A quarter more at a time: the runs of a long walk's columns number hundreds.
         if (runs_.size() == runs_.capacity())
@@ -199,15 +205,20 @@ private:
         runs_.push_back({id, k});
     }
 
+    // Spreads every bit of z over all the others: a whole number's double
+    // differs only in its top bits, and the table uses the low ones.
+    static std::uint64_t Mix(std::uint64_t z)
+    {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
     // Equal numbers hash alike: 0.0 and -0.0 compare equal, so both hash as 0.0.
     static std::uint64_t Hash(int fields, const double* values)
     {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int f = 0; f < fields; ++f) {
-            h ^= std::bit_cast<std::uint64_t>(values[f] + 0.0);
-            h *= 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 29;
-        }
+        for (int f = 0; f < fields; ++f)
+            h = Mix(h ^ std::bit_cast<std::uint64_t>(values[f] + 0.0));
         return h;
     }
     std::uint64_t HashOf(int fields, std::uint32_t p) const
@@ -216,6 +227,45 @@ private:
         for (int f = 0; f < fields; ++f)
             values[f] = Value(f, p);
         return Hash(fields, values);
+    }
+    bool SameNumbers(int fields, std::uint32_t p, const double* values) const
+    {
+        for (int f = 0; f < fields; ++f)
+            if (!(Value(f, p) == values[f]))
+                return false;
+        return true;
+    }
+
+    // A column of up to this many points finds an earlier point with the
+    // same numbers by looking at each: most columns of a walk west or east
+    // stay that short and need no set.
+    static constexpr std::uint32_t kScanned = 8;
+    // Set entries take 16 bits while every position fits below this, 32 beyond.
+    static constexpr std::uint32_t kNarrowLimit = 0xFFFF;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    std::uint32_t Entry(std::size_t slot) const
+    {
+        if (wide_)
+            return reinterpret_cast<const std::uint32_t*>(set_.get())[slot];
+        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(set_.get())[slot];
+        return e == kNarrowLimit ? kEmpty : e;
+    }
+    void SetEntry(std::size_t slot, std::uint32_t p)
+    {
+        if (wide_)
+            reinterpret_cast<std::uint32_t*>(set_.get())[slot] = p;
+        else
+            reinterpret_cast<std::uint16_t*>(set_.get())[slot] = static_cast<std::uint16_t>(p);
+    }
+    // Puts p in the first free slot of its chain; p is not in the set.
+    void Place(std::uint64_t hash, std::uint32_t p)
+    {
+        const std::size_t mask = slots_ - 1;
+        std::size_t slot = hash & mask;
+        while (Entry(slot) != kEmpty)
+            slot = (slot + 1) & mask;
+        SetEntry(slot, p);
     }
 
     // Finds an earlier shown point with the same numbers as point k and
@@ -226,39 +276,72 @@ private:
         for (int f = 0; f < fields; ++f)
             if (std::isnan(values[f]))
                 return;
-        if ((shownCount_ + 1) * 2 > shown_.size())
-            Rehash(fields, shown_.empty() ? 8 : shown_.size() * 2);
-        const std::size_t mask = shown_.size() - 1;
+        if (k < kScanned) {
+            // The latest equal point is the shown one.
+            for (std::uint32_t p = k; p-- > 0;)
+                if (SameNumbers(fields, p, values)) {
+                    hidden[p / 64] |= std::uint64_t{1} << (p % 64);
+                    return;
+                }
+            return;
+        }
+        if (slots_ == 0)
+            Rehash(fields, 16, false, hidden);
+        else if ((shownCount_ + 1) * 4 > std::size_t{slots_} * 3)
+            Rehash(fields, 2 * slots_, wide_, hidden);
+        if (!wide_ && k >= kNarrowLimit)
+            Rehash(fields, slots_, true, hidden);
+        const std::size_t mask = slots_ - 1;
         for (std::size_t slot = Hash(fields, values) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t p = shown_[slot];
+            const std::uint32_t p = Entry(slot);
             if (p == kEmpty) {
-                shown_[slot] = k;
+                SetEntry(slot, k);
                 ++shownCount_;
                 return;
             }
-            bool same = true;
-            for (int f = 0; f < fields && same; ++f)
-                same = Value(f, p) == values[f];
-            if (same) {
+            if (SameNumbers(fields, p, values)) {
                 hidden[p / 64] |= std::uint64_t{1} << (p % 64);
-                shown_[slot] = k;
+                SetEntry(slot, k);
                 return;
             }
         }
     }
 
-    void Rehash(int fields, std::size_t size)
+    // A new set of count slots of the given width with the shown points: those
+    // of the old set, or the first time every point that is neither hidden nor NaN.
+    void Rehash(int fields, std::uint32_t count, bool wide, const std::uint64_t* hidden)
     {
-        std::vector<std::uint32_t> old(size, kEmpty);
-        old.swap(shown_);
-        const std::size_t mask = size - 1;
-        for (const std::uint32_t p : old) {
-            if (p == kEmpty)
-                continue;
-            std::size_t slot = HashOf(fields, p) & mask;
-            while (shown_[slot] != kEmpty)
-                slot = (slot + 1) & mask;
-            shown_[slot] = p;
+        const std::unique_ptr<std::byte[]> old = std::move(set_);
+        const std::uint32_t oldSlots = slots_;
+        const bool oldWide = wide_;
+        const std::size_t bytes = std::size_t{count} * (wide ? 4 : 2);
+        set_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        std::memset(set_.get(), 0xFF, bytes);
+        slots_ = count;
+        wide_ = wide;
+        if (!old) {
+            shownCount_ = 0;
+            for (std::uint32_t p = 0; p + 1 < size_; ++p) {
+                if (hidden[p / 64] >> (p % 64) & 1)
+                    continue;
+                double values[kMaxFields];
+                bool number = true;
+                for (int f = 0; f < fields; ++f) {
+                    values[f] = Value(f, p);
+                    number = number && !std::isnan(values[f]);
+                }
+                if (number) {
+                    Place(Hash(fields, values), p);
+                    ++shownCount_;
+                }
+            }
+            return;
+        }
+        for (std::uint32_t slot = 0; slot < oldSlots; ++slot) {
+            const std::uint32_t p = oldWide ? reinterpret_cast<const std::uint32_t*>(old.get())[slot]
+                                            : reinterpret_cast<const std::uint16_t*>(old.get())[slot];
+            if (p != (oldWide ? kEmpty : kNarrowLimit))
+                Place(HashOf(fields, p), p);
         }
     }
 
@@ -300,13 +383,18 @@ private:
     }
 
     std::unique_ptr<std::byte[]> data_;
+    // The runs of ids: the first one, and any after it.
+    IdRun firstRun_{};
     std::vector<IdRun> runs_;
-    // The positions of the shown points without NaN: an open-addressing hash
-    // set keyed by their numbers, at most half full; its size is a power of two.
-    std::vector<std::uint32_t> shown_;
-    std::size_t shownCount_ = 0;
+    // Once the column is longer than kScanned, the positions of its shown
+    // points without NaN: an open-addressing hash set keyed by their numbers,
+    // at most three quarters full, of slots_ entries (a power of two).
+    std::unique_ptr<std::byte[]> set_;
+    std::uint32_t slots_ = 0;
+    std::uint32_t shownCount_ = 0;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     bool whole_ = true;
     bool small_ = true;
+    bool wide_ = false;
 };

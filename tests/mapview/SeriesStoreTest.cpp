@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,75 @@ TEST_P(SeriesHidden, MarksAPointUnderALaterOneWithTheSameNumbers)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesHidden, ::testing::ValuesIn(kHiddenCases),
     [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+// Longer columns: a point is hidden exactly when a later point of its column
+// has the same numbers, however long the column grows.
+struct LongColumnCase {
+    const char* name;
+    int count;
+    Arrow (*arrow)(int i);
+};
+
+const LongColumnCase kLongColumnCases[] = {
+    {"AsLongAsLookedThrough", 8,
+        [](int i) {
+            return Arrow{double(i % 3), 0, 0};
+        }},
+    {"EarlyPointsRepeatedOnceTheColumnIsLonger", 24,
+        [](int i) {
+            return Arrow{double(i % 8), 1, 2};
+        }},
+    {"ManyRepeatsOfFewPlaces", 500,
+        [](int i) {
+            return Arrow{double(i % 13), double(i % 2), 5};
+        }},
+    {"FractionsArriveAfterWholeNumbers", 300,
+        [](int i) {
+            return Arrow{i < 150 ? i % 40 : (i % 40) / 4.0, 0, 0};
+        }},
+    {"NaNNowAndThen", 300,
+        [](int i) {
+            return Arrow{i % 7 == 0 ? kNaN : double(i % 11), 3, 4};
+        }},
+    // Positions past 16 bits: each place comes back at least three times, so
+    // a point on either side of that edge is looked up again later.
+    {"PastSixteenBitPositions", 100000,
+        [](int i) {
+            return Arrow{double(i % 30000), -1, 2};
+        }},
+};
+
+void PrintTo(const LongColumnCase& c, std::ostream* out) { *out << c.name; }
+
+class SeriesHiddenLong : public ::testing::TestWithParam<LongColumnCase> {};
+
+TEST_P(SeriesHiddenLong, HidesExactlyThePointsWithALaterEqualOne)
+{
+    const LongColumnCase& c = GetParam();
+    TArrowSeries series(nullptr);
+    std::vector<Arrow> arrows;
+    for (int i = 0; i < c.count; ++i) {
+        arrows.push_back(c.arrow(i));
+        series.AddArrow(7, arrows.back().y, arrows.back().endX, arrows.back().endY, "", clRed);
+    }
+    // From the last point back: hidden when an equal one was met.
+    std::vector<bool> expected(c.count);
+    std::set<std::tuple<double, double, double>> later;
+    for (int i = c.count; i-- > 0;) {
+        const Arrow& a = arrows[i];
+        if (std::isnan(a.y) || std::isnan(a.endX) || std::isnan(a.endY))
+            continue;
+        expected[i] = !later.emplace(a.y, a.endX, a.endY).second;
+    }
+    const std::vector<bool> hidden = HiddenFlags(series);
+    ASSERT_EQ(hidden.size(), expected.size());
+    for (int i = 0; i < c.count; ++i)
+        ASSERT_EQ(hidden[i], expected[i]) << "point " << i;
+    EXPECT_EQ(series.YValues[c.count - 1], arrows.back().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesHiddenLong, ::testing::ValuesIn(kLongColumnCases),
+    [](const ::testing::TestParamInfo<LongColumnCase>& info) { return std::string(info.param.name); });
 
 TEST(SeriesHidden, PointsOfAPointSeriesAreComparedByTheirYAndNotTheirColour)
 {
