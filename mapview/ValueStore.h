@@ -65,9 +65,9 @@ public:
     // The id of the point at position k.
     std::uint32_t Id(std::uint32_t k) const
     {
-        const IdRun& run = runs_.empty() || k < runs_.front().position
+        const IdRun& run = !extra_ || extra_->runs.empty() || k < extra_->runs.front().position
             ? firstRun_
-            : *(std::upper_bound(runs_.begin(), runs_.end(), k, [](std::uint32_t at, const IdRun& r) {
+            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), k, [](std::uint32_t at, const IdRun& r) {
                   return at < r.position;
               }) - 1);
         return run.first + (k - run.position);
@@ -120,9 +120,9 @@ public:
     // The position of an id of the column; ids grow in the order of adding.
     std::uint32_t Find(std::uint32_t id) const
     {
-        const IdRun& run = runs_.empty() || id < runs_.front().first
+        const IdRun& run = !extra_ || extra_->runs.empty() || id < extra_->runs.front().first
             ? firstRun_
-            : *(std::upper_bound(runs_.begin(), runs_.end(), id, [](std::uint32_t value, const IdRun& r) {
+            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, [](std::uint32_t value, const IdRun& r) {
                   return value < r.first;
               }) - 1);
         return run.position + (id - run.first);
@@ -196,13 +196,14 @@ private:
             firstRun_ = {id, 0};
             return;
         }
-        const IdRun& last = runs_.empty() ? firstRun_ : runs_.back();
+        const IdRun& last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : firstRun_;
         if (last.first + (k - last.position) == id)
             return;
+        std::vector<IdRun>& runs = Extra().runs;
         // A quarter more at a time: the runs of a long walk's columns number hundreds.
-        if (runs_.size() == runs_.capacity())
-            runs_.reserve(runs_.size() + runs_.size() / 4 + 2);
-        runs_.push_back({id, k});
+        if (runs.size() == runs.capacity())
+            runs.reserve(runs.size() + runs.size() / 4 + 2);
+        runs.push_back({id, k});
     }
 
     // Spreads every bit of z over all the others: a whole number's double
@@ -246,22 +247,22 @@ private:
 
     std::uint32_t Entry(std::size_t slot) const
     {
-        if (wide_)
-            return reinterpret_cast<const std::uint32_t*>(set_.get())[slot];
-        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(set_.get())[slot];
+        if (extra_->wide)
+            return reinterpret_cast<const std::uint32_t*>(extra_->set.get())[slot];
+        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(extra_->set.get())[slot];
         return e == kNarrowLimit ? kEmpty : e;
     }
     void SetEntry(std::size_t slot, std::uint32_t p)
     {
-        if (wide_)
-            reinterpret_cast<std::uint32_t*>(set_.get())[slot] = p;
+        if (extra_->wide)
+            reinterpret_cast<std::uint32_t*>(extra_->set.get())[slot] = p;
         else
-            reinterpret_cast<std::uint16_t*>(set_.get())[slot] = static_cast<std::uint16_t>(p);
+            reinterpret_cast<std::uint16_t*>(extra_->set.get())[slot] = static_cast<std::uint16_t>(p);
     }
     // Puts p in the first free slot of its chain; p is not in the set.
     void Place(std::uint64_t hash, std::uint32_t p)
     {
-        const std::size_t mask = slots_ - 1;
+        const std::size_t mask = extra_->slotCount - 1;
         std::size_t slot = hash & mask;
         while (Entry(slot) != kEmpty)
             slot = (slot + 1) & mask;
@@ -285,18 +286,19 @@ private:
                 }
             return;
         }
-        if (slots_ == 0)
+        const Extras& set = Extra();
+        if (set.slotCount == 0)
             Rehash(fields, 16, false, hidden);
-        else if ((shownCount_ + 1) * 4 > std::size_t{slots_} * 3)
-            Rehash(fields, 2 * slots_, wide_, hidden);
-        if (!wide_ && k >= kNarrowLimit)
-            Rehash(fields, slots_, true, hidden);
-        const std::size_t mask = slots_ - 1;
+        else if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
+            Rehash(fields, 2 * set.slotCount, set.wide, hidden);
+        if (!set.wide && k >= kNarrowLimit)
+            Rehash(fields, set.slotCount, true, hidden);
+        const std::size_t mask = set.slotCount - 1;
         for (std::size_t slot = Hash(fields, values) & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t p = Entry(slot);
             if (p == kEmpty) {
                 SetEntry(slot, k);
-                ++shownCount_;
+                ++extra_->shownCount;
                 return;
             }
             if (SameNumbers(fields, p, values)) {
@@ -311,16 +313,17 @@ private:
     // of the old set, or the first time every point that is neither hidden nor NaN.
     void Rehash(int fields, std::uint32_t count, bool wide, const std::uint64_t* hidden)
     {
-        const std::unique_ptr<std::byte[]> old = std::move(set_);
-        const std::uint32_t oldSlots = slots_;
-        const bool oldWide = wide_;
+        Extras& set = *extra_;
+        const std::unique_ptr<std::byte[]> old = std::move(set.set);
+        const std::uint32_t oldSlots = set.slotCount;
+        const bool oldWide = set.wide;
         const std::size_t bytes = std::size_t{count} * (wide ? 4 : 2);
-        set_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
-        std::memset(set_.get(), 0xFF, bytes);
-        slots_ = count;
-        wide_ = wide;
+        set.set = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        std::memset(set.set.get(), 0xFF, bytes);
+        set.slotCount = count;
+        set.wide = wide;
         if (!old) {
-            shownCount_ = 0;
+            set.shownCount = 0;
             for (std::uint32_t p = 0; p + 1 < size_; ++p) {
                 if (hidden[p / 64] >> (p % 64) & 1)
                     continue;
@@ -332,7 +335,7 @@ private:
                 }
                 if (number) {
                     Place(Hash(fields, values), p);
-                    ++shownCount_;
+                    ++set.shownCount;
                 }
             }
             return;
@@ -382,19 +385,31 @@ private:
         small_ = small;
     }
 
+    // What only some columns need, kept apart so that the many short
+    // columns of a walk west or east stay small: the runs of ids after the
+    // first, and once the column is longer than kScanned, the positions of
+    // its shown points without NaN. These form an open-addressing hash set
+    // keyed by their numbers, at most three quarters full, of slotCount entries
+    // (a power of two), 16 or 32 bits wide.
+    struct Extras {
+        std::vector<IdRun> runs;
+        std::unique_ptr<std::byte[]> set;
+        std::uint32_t slotCount = 0;
+        std::uint32_t shownCount = 0;
+        bool wide = false;
+    };
+    Extras& Extra()
+    {
+        if (!extra_)
+            extra_ = std::make_unique<Extras>();
+        return *extra_;
+    }
+
     std::unique_ptr<std::byte[]> data_;
-    // The runs of ids: the first one, and any after it.
+    std::unique_ptr<Extras> extra_;
     IdRun firstRun_{};
-    std::vector<IdRun> runs_;
-    // Once the column is longer than kScanned, the positions of its shown
-    // points without NaN: an open-addressing hash set keyed by their numbers,
-    // at most three quarters full, of slots_ entries (a power of two).
-    std::unique_ptr<std::byte[]> set_;
-    std::uint32_t slots_ = 0;
-    std::uint32_t shownCount_ = 0;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     bool whole_ = true;
     bool small_ = true;
-    bool wide_ = false;
 };
