@@ -2,8 +2,8 @@
 // Compact storage for the points of one column of a series (the points with
 // one X), in the order of adding, so that drawing reads them one after the
 // other. One block holds, as arrays of the column's length, each number
-// field (Y; for arrows also end X and end Y) and the colours.
-// The points' ids are kept as runs: a walk adds a room's points one after
+// field (Y; for arrows also end X and end Y), the colours and the hidden
+// flags. The points' ids are kept as runs: a walk adds a room's points one after
 // the other to the same column, so their ids follow each other there, and
 // one run (first id, first position) stands for all of them.
 // A map walked by hand holds only whole numbers and a handful of colours, so
@@ -13,9 +13,10 @@
 //
 // A point whose numbers are all those of a later point of the column lies
 // exactly under it: such a point is marked hidden when the later one comes,
-// so that drawing need not visit it. The column finds the earlier one in a
-// hash set of its shown points' positions, so that a column that keeps
-// growing (a long walk south) costs no more per point than a short one.
+// so that drawing need not visit it. A short column finds the earlier one
+// by looking at each point; a longer one in a hash set of its shown points'
+// positions, so that a column that keeps growing (a long walk south) costs
+// no more per point than a short one.
 
 #include "forms/Graphics.h"
 
