@@ -91,6 +91,16 @@ void BM_PlainFill(benchmark::State& state)
 
 enum class Walk { West, South, Random };
 
+void Moves(RandomWalk& walk, MapScene& scene, Walk kind, int moves)
+{
+    if (kind == Walk::West)
+        walk.WestMoves(scene.series1, scene.series2, moves);
+    else if (kind == Walk::South)
+        walk.SouthMoves(scene.series1, scene.series2, moves);
+    else
+        walk.RandomMoves(scene.series1, scene.series2, moves);
+}
+
 void Add(benchmark::State& state, Walk kind)
 {
     const int moves = static_cast<int>(state.range(0));
@@ -101,12 +111,7 @@ void Add(benchmark::State& state, Walk kind)
         scene->Start();
         RandomWalk walk;
         state.ResumeTiming();
-        if (kind == Walk::West)
-            walk.WestMoves(scene->series1, scene->series2, moves);
-        else if (kind == Walk::South)
-            walk.SouthMoves(scene->series1, scene->series2, moves);
-        else
-            walk.RandomMoves(scene->series1, scene->series2, moves);
+        Moves(walk, *scene, kind, moves);
         state.PauseTiming();
         points += scene->series1->Count() + scene->series2->Count() - 1;
         scene.reset();
@@ -123,7 +128,7 @@ void Add(benchmark::State& state, Walk kind)
 // that memory stands next to the speed. Freed memory is given back first,
 // so that the walk cannot reuse what earlier benchmarks left; run it on its
 // own (--benchmark_filter=Resident) for the cleanest figure.
-void BM_ResidentPerMove(benchmark::State& state)
+void ResidentPerMove(benchmark::State& state, Walk kind)
 {
     const int moves = static_cast<int>(state.range(0));
     double perMove = 0;
@@ -133,12 +138,17 @@ void BM_ResidentPerMove(benchmark::State& state)
         RandomWalk walk;
         malloc_trim(0);
         const long long before = ResidentBytes();
-        walk.RandomMoves(scene->series1, scene->series2, moves);
+        Moves(walk, *scene, kind, moves);
         perMove = static_cast<double>(ResidentBytes() - before) / moves;
         benchmark::DoNotOptimize(scene->series2->Count());
     }
     state.counters["bytes_per_move"] = perMove;
 }
+
+void BM_ResidentPerMove(benchmark::State& state) { ResidentPerMove(state, Walk::Random); }
+// A column for each room, and one column that takes every room.
+void BM_ResidentPerMoveWest(benchmark::State& state) { ResidentPerMove(state, Walk::West); }
+void BM_ResidentPerMoveSouth(benchmark::State& state) { ResidentPerMove(state, Walk::South); }
 
 void BM_AddWest(benchmark::State& state) { Add(state, Walk::West); }
 void BM_AddSouth(benchmark::State& state) { Add(state, Walk::South); }
@@ -152,6 +162,8 @@ void Sizes(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_ResidentPerMove)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentPerMoveWest)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentPerMoveSouth)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
 BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);

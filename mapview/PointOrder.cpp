@@ -84,6 +84,18 @@ int PointOrder::CountBefore(double x) const
     return before;
 }
 
+void PointOrder::TakeId(Id id, std::uint32_t column)
+{
+    if (id % 64 == 0) {
+        runStarts_.push_back(0);
+        runsBefore_.push_back(static_cast<std::uint32_t>(runColumn_.size()));
+    }
+    if (!runColumn_.empty() && runColumn_.back() == column)
+        return;
+    runStarts_.back() |= std::uint64_t{1} << (id % 64);
+    runColumn_.push_back(column);
+}
+
 int PointOrder::Insert(double x, const double* values, TColor color)
 {
     const auto id = static_cast<Id>(count_);
@@ -110,7 +122,7 @@ int PointOrder::Insert(double x, const double* values, TColor color)
         }
         Node& n = nodes_[node];
         n.values.Append(fields_, id, values, color, palette_);
-        columnOf_.push_back(node);
+        TakeId(id, node);
         if (!SameBits(x, n.x))
             oddX_.emplace(id, x);
         return CountBefore(x) + static_cast<int>(n.values.Size()) - 1;
@@ -121,7 +133,7 @@ int PointOrder::Insert(double x, const double* values, TColor color)
     n.priority = NextPriority();
     n.subtree = 1;
     n.values.Append(fields_, id, values, color, palette_);
-    columnOf_.push_back(fresh);
+    TakeId(id, fresh);
     root_ = InsertNode(root_, fresh);
     return CountBefore(x);
 }

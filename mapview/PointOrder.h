@@ -13,6 +13,7 @@
 
 #include "ValueStore.h"
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -44,9 +45,13 @@ public:
 
     // 0 <= index < Count(); id < Count().
     Place At(int index) const;
-    Place Find(Id id) const { return {columnOf_[id], nodes_[columnOf_[id]].values.Find(id)}; }
+    Place Find(Id id) const
+    {
+        const std::uint32_t column = ColumnOf(id);
+        return {column, nodes_[column].values.Find(id)};
+    }
 
-    Id IdOf(Place p) const { return nodes_[p.column].values.Ids()[p.position]; }
+    Id IdOf(Place p) const { return nodes_[p.column].values.Id(p.position); }
     double XOf(Place p) const
     {
         // A point whose X equals its column's key without being the same
@@ -100,6 +105,12 @@ private:
     std::uint32_t InsertNode(std::uint32_t at, std::uint32_t node);
     int CountBefore(double x) const;
     std::uint32_t NextPriority();
+    void TakeId(Id id, std::uint32_t column);
+    std::uint32_t ColumnOf(Id id) const
+    {
+        const std::uint64_t upTo = runStarts_[id / 64] & ((std::uint64_t{2} << (id % 64)) - 1);
+        return runColumn_[runsBefore_[id / 64] + static_cast<std::uint32_t>(std::popcount(upTo)) - 1];
+    }
 
     template <class F>
     void Visit(std::uint32_t node, double lo, double hi, F& f, bool everything = false) const
@@ -134,7 +145,11 @@ private:
     int count_ = 0;
     std::uint32_t seed_ = 0x9E3779B9u;
     ColorPalette palette_;
-    // The column of each id.
-    std::vector<std::uint32_t> columnOf_;
+    // The column of each id, by runs of following ids added to one column:
+    // a bit per id set where a run starts, the runs started before each word
+    // of bits, and the column of each run.
+    std::vector<std::uint64_t> runStarts_;
+    std::vector<std::uint32_t> runsBefore_;
+    std::vector<std::uint32_t> runColumn_;
     std::unordered_map<Id, double> oddX_;
 };

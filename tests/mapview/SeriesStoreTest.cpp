@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +63,75 @@ TEST_P(SeriesHidden, MarksAPointUnderALaterOneWithTheSameNumbers)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesHidden, ::testing::ValuesIn(kHiddenCases),
     [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
+// Longer columns: a point is hidden exactly when a later point of its column
+// has the same numbers, however long the column grows.
+struct LongColumnCase {
+    const char* name;
+    int count;
+    Arrow (*arrow)(int i);
+};
+
+const LongColumnCase kLongColumnCases[] = {
+    {"AsLongAsLookedThrough", 8,
+        [](int i) {
+            return Arrow{double(i % 3), 0, 0};
+        }},
+    {"EarlyPointsRepeatedOnceTheColumnIsLonger", 24,
+        [](int i) {
+            return Arrow{double(i % 8), 1, 2};
+        }},
+    {"ManyRepeatsOfFewPlaces", 500,
+        [](int i) {
+            return Arrow{double(i % 13), double(i % 2), 5};
+        }},
+    {"FractionsArriveAfterWholeNumbers", 300,
+        [](int i) {
+            return Arrow{i < 150 ? i % 40 : (i % 40) / 4.0, 0, 0};
+        }},
+    {"NaNNowAndThen", 300,
+        [](int i) {
+            return Arrow{i % 7 == 0 ? kNaN : double(i % 11), 3, 4};
+        }},
+    // Positions past 16 bits: each place comes back at least three times, so
+    // a point on either side of that edge is looked up again later.
+    {"PastSixteenBitPositions", 100000,
+        [](int i) {
+            return Arrow{double(i % 30000), -1, 2};
+        }},
+};
+
+void PrintTo(const LongColumnCase& c, std::ostream* out) { *out << c.name; }
+
+class SeriesHiddenLong : public ::testing::TestWithParam<LongColumnCase> {};
+
+TEST_P(SeriesHiddenLong, HidesExactlyThePointsWithALaterEqualOne)
+{
+    const LongColumnCase& c = GetParam();
+    TArrowSeries series(nullptr);
+    std::vector<Arrow> arrows;
+    for (int i = 0; i < c.count; ++i) {
+        arrows.push_back(c.arrow(i));
+        series.AddArrow(7, arrows.back().y, arrows.back().endX, arrows.back().endY, "", clRed);
+    }
+    // From the last point back: hidden when an equal one was met.
+    std::vector<bool> expected(c.count);
+    std::set<std::tuple<double, double, double>> later;
+    for (int i = c.count; i-- > 0;) {
+        const Arrow& a = arrows[i];
+        if (std::isnan(a.y) || std::isnan(a.endX) || std::isnan(a.endY))
+            continue;
+        expected[i] = !later.emplace(a.y, a.endX, a.endY).second;
+    }
+    const std::vector<bool> hidden = HiddenFlags(series);
+    ASSERT_EQ(hidden.size(), expected.size());
+    for (int i = 0; i < c.count; ++i)
+        ASSERT_EQ(hidden[i], expected[i]) << "point " << i;
+    EXPECT_EQ(series.YValues[c.count - 1], arrows.back().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesHiddenLong, ::testing::ValuesIn(kLongColumnCases),
+    [](const ::testing::TestParamInfo<LongColumnCase>& info) { return std::string(info.param.name); });
 
 TEST(SeriesHidden, PointsOfAPointSeriesAreComparedByTheirYAndNotTheirColour)
 {
@@ -117,6 +189,60 @@ TEST(SeriesStore, AnXEqualToItsColumnsButNotTheSameDoubleReadsBackAsAdded)
     EXPECT_FALSE(std::signbit(series.XValues[2]));
     EXPECT_TRUE(std::signbit(series.XValues[3]));
 }
+
+// Points added one after the other to one column share a run of ids; any
+// other pattern of columns must still map every index to its id and every
+// id back to its values.
+struct IdRunCase {
+    const char* name;
+    std::vector<std::pair<double, int>> stretches;  // X, how many points in a row
+};
+
+const IdRunCase kIdRunCases[] = {
+    {"EveryPointItsOwnRun", {{1, 1}, {2, 1}, {1, 1}, {2, 1}, {3, 1}, {1, 1}, {2, 1}, {3, 1}}},
+    {"OneRunOverSeveralWordsOfFlags", {{5, 200}}},
+    {"RunsEndingAtTheEdgesOfWords", {{1, 63}, {2, 1}, {1, 64}, {2, 64}, {1, 1}, {3, 65}}},
+    {"ManyShortRunsInManyColumns", {{0, 3}, {42, 2}, {-42, 4}, {0, 1}, {84, 3}, {-42, 2}, {42, 5}, {0, 2}}},
+};
+
+void PrintTo(const IdRunCase& c, std::ostream* out) { *out << c.name; }
+
+class SeriesIdRuns : public ::testing::TestWithParam<IdRunCase> {};
+
+TEST_P(SeriesIdRuns, EveryIndexAndEveryIdFindTheirPoint)
+{
+    // Repeated, so that the same pattern comes back with ids past the first words.
+    TArrowSeries series(nullptr);
+    std::vector<double> xOf;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [x, count] : GetParam().stretches)
+            for (int i = 0; i < count; ++i) {
+                const int id = static_cast<int>(xOf.size());
+                xOf.push_back(x);
+                series.AddArrow(x, id, x + 20, -id, "", static_cast<TColor>(id % 3));
+            }
+    const int n = series.Count();
+    ASSERT_EQ(n, static_cast<int>(xOf.size()));
+    std::vector<bool> seen(n);
+    for (int j = 0; j < n; ++j) {
+        const auto id = static_cast<int>(series.IdAt(j));
+        ASSERT_GE(id, 0);
+        ASSERT_LT(id, n);
+        ASSERT_FALSE(seen[id]) << "index " << j;
+        seen[id] = true;
+        ASSERT_EQ(series.YValues[j], id) << "index " << j;
+        ASSERT_EQ(series.XValues[j], xOf[id]) << "index " << j;
+    }
+    for (int id = 0; id < n; ++id) {
+        ASSERT_EQ(series.XValues.ById(id), xOf[id]) << "id " << id;
+        ASSERT_EQ(series.YValues.ById(id), id) << "id " << id;
+        ASSERT_EQ(series.EndYValues.ById(id), -id) << "id " << id;
+        ASSERT_EQ(series.ColorById(id), static_cast<TColor>(id % 3)) << "id " << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeriesIdRuns, ::testing::ValuesIn(kIdRunCases),
+    [](const ::testing::TestParamInfo<IdRunCase>& info) { return std::string(info.param.name); });
 
 // A plain point added to an arrow series is an arrow of no length.
 TEST(SeriesStore, APointAddedToAnArrowSeriesEndsWhereItStarts)
