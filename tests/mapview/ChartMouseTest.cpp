@@ -1,6 +1,6 @@
 // Zoom and scroll with the mouse on the chart's widget.
 
-#include "bench/MapScene.h"
+#include "MapScene.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
