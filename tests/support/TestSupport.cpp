@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "forms/Streaming.h"
+
 #include <QTemporaryDir>
 
 #include <memory>
@@ -24,6 +26,16 @@ std::vector<ShownBox> AnswerBoxes(
     });
     action();
     return shown;
+}
+
+void SetFromLayout(TComponent& component, const TClassInfo& info, const std::string& line)
+{
+    const LayoutObject object = ParseLayout("object X: " + info.ClassName() + "\n  " + line + "\nend\n");
+    ASSERT_EQ(object.properties.size(), 1u) << line;
+    const LayoutProperty& property = object.properties[0];
+    const TClassInfo::Setter* setter = info.FindProperty(property.name);
+    ASSERT_NE(setter, nullptr) << info.ClassName() << " has no property " << property.name;
+    (*setter)(component, property.value);
 }
 
 }  // namespace testing_support

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class TClassInfo;
+class TComponent;
+
 namespace testing_support {
 
 using ::CloseBy;
@@ -21,6 +24,10 @@ QString MakeTempDir();
 // to whileOpen (with the box still open), then closed the given way.
 std::vector<ShownBox> AnswerBoxes(const std::function<void()>& action,
     const std::function<void(const ShownBox&)>& whileOpen = {}, CloseBy how = CloseBy::Ok);
+
+// Sets one property on the component as a stored layout line such as
+// "Left = 17" would, through the property table of its class.
+void SetFromLayout(TComponent& component, const TClassInfo& info, const std::string& line);
 
 }  // namespace testing_support
 
