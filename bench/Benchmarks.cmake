@@ -1,12 +1,12 @@
 # The map view's benchmarks and the walk-to-bitmap tool. Benchmarks are not
 # tests: only a tiny run of walk_to_bmp goes to ctest, as a smoke test.
 
-add_executable(walk_to_bmp walk_to_bmp.cpp RandomWalk.h MapScene.h)
-target_link_libraries(walk_to_bmp PRIVATE mapview)
+add_executable(walk_to_bmp walk_to_bmp.cpp)
+target_link_libraries(walk_to_bmp PRIVATE fixtures_mapview)
 
 if(benchmark_FOUND)
-  add_executable(chart_bench ChartBench.cpp RandomWalk.h MapScene.h)
-  target_link_libraries(chart_bench PRIVATE mapview benchmark::benchmark)
+  add_executable(chart_bench ChartBench.cpp)
+  target_link_libraries(chart_bench PRIVATE fixtures_mapview benchmark::benchmark)
 endif()
 
 if(MAZEMAP_TESTS)

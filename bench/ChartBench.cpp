@@ -2,6 +2,7 @@
 // (bench/RandomWalk.h) on a 641 x 505 view set up as the main form's.
 
 #include "MapScene.h"
+#include "PrivateRuntime.h"
 #include "RandomWalk.h"
 #include "ResidentMemory.h"
 
@@ -179,6 +180,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePrivateRuntimeFolder();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);

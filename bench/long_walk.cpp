@@ -6,6 +6,7 @@
 //     long_walk [moves] [seed]
 
 #include "FormWalk.h"
+#include "PrivateRuntime.h"
 #include "ResidentMemory.h"
 #include "forms/Platform.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     const long long block = 100000;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePrivateRuntimeFolder();
     StartPlatform(argv[0]);
     Application->CreateForm(&Form1);
 

@@ -3,6 +3,7 @@
 // Runs headless unless QT_QPA_PLATFORM says otherwise.
 
 #include "MapScene.h"
+#include "PrivateRuntime.h"
 #include "RandomWalk.h"
 #include "forms/SysUtils.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePrivateRuntimeFolder();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 

@@ -32,17 +32,16 @@ const TClassInfo& TControl::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TControl", nullptr, nullptr);
-        i.Property("Left", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Left = LayoutInt(v); })
-            .Property("Top", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Top = LayoutInt(v); })
-            .Property("Width", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Width = LayoutInt(v); })
-            .Property("Height", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Height = LayoutInt(v); })
-            .Property("Caption", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Caption = LayoutText(v); })
-            .Property("Visible", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Visible = LayoutBool(v); })
-            .Property("Enabled", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).Enabled = LayoutBool(v); })
-            .Property("ShowHint", [](TComponent& c, const LayoutValue& v) { As<TControl>(c).ShowHint = LayoutBool(v); })
-            .Property("ParentShowHint",
-                [](TComponent& c, const LayoutValue& v) { As<TControl>(c).ParentShowHint = LayoutBool(v); })
-            .Event("OnClick", [](TComponent& c, TNotifyEvent e) { As<TControl>(c).OnClick = std::move(e); });
+        i.Property("Left", SetInt(&TControl::Left))
+            .Property("Top", SetInt(&TControl::Top))
+            .Property("Width", SetInt(&TControl::Width))
+            .Property("Height", SetInt(&TControl::Height))
+            .Property("Caption", SetText(&TControl::Caption))
+            .Property("Visible", SetBool(&TControl::Visible))
+            .Property("Enabled", SetBool(&TControl::Enabled))
+            .Property("ShowHint", SetBool(&TControl::ShowHint))
+            .Property("ParentShowHint", SetBool(&TControl::ParentShowHint))
+            .Event("OnClick", SetHandler(&TControl::OnClick));
         return i;
     }();
     return info;
@@ -52,11 +51,7 @@ const TClassInfo& TWinControl::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TWinControl", &TControl::StaticClass(), nullptr);
-        i.Property("TabOrder", [](TComponent& c, const LayoutValue& v) {
-             As<TWinControl>(c).TabOrder = LayoutInt(v);
-         }).Property("TabStop", [](TComponent& c, const LayoutValue& v) {
-            As<TWinControl>(c).TabStop = LayoutBool(v);
-        });
+        i.Property("TabOrder", SetInt(&TWinControl::TabOrder)).Property("TabStop", SetBool(&TWinControl::TabStop));
         return i;
     }();
     return info;
@@ -66,10 +61,9 @@ const TClassInfo& TButton::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TButton", &TWinControl::StaticClass(), [](TComponent* owner) { return new TButton(owner); });
-        i.Property("Default", [](TComponent& c, const LayoutValue& v) { As<TButton>(c).Default = LayoutBool(v); })
-            .Property("Cancel", [](TComponent& c, const LayoutValue& v) { As<TButton>(c).Cancel = LayoutBool(v); })
-            .Property(
-                "ModalResult", [](TComponent& c, const LayoutValue& v) { As<TButton>(c).ModalResult = LayoutInt(v); });
+        i.Property("Default", SetBool(&TButton::Default))
+            .Property("Cancel", SetBool(&TButton::Cancel))
+            .Property("ModalResult", SetInt(&TButton::ModalResult));
         return i;
     }();
     return info;
@@ -79,11 +73,7 @@ const TClassInfo& TCheckBox::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TCheckBox", &TWinControl::StaticClass(), [](TComponent* owner) { return new TCheckBox(owner); });
-        i.Property("Checked", [](TComponent& c, const LayoutValue& v) {
-             As<TCheckBox>(c).Checked = LayoutBool(v);
-         }).Property("AllowGrayed", [](TComponent& c, const LayoutValue& v) {
-            As<TCheckBox>(c).AllowGrayed = LayoutBool(v);
-        });
+        i.Property("Checked", SetBool(&TCheckBox::Checked)).Property("AllowGrayed", SetBool(&TCheckBox::AllowGrayed));
         return i;
     }();
     return info;
@@ -94,7 +84,7 @@ const TClassInfo& TRadioButton::StaticClass()
     static TClassInfo info = [] {
         TClassInfo i(
             "TRadioButton", &TWinControl::StaticClass(), [](TComponent* owner) { return new TRadioButton(owner); });
-        i.Property("Checked", [](TComponent& c, const LayoutValue& v) { As<TRadioButton>(c).Checked = LayoutBool(v); });
+        i.Property("Checked", SetBool(&TRadioButton::Checked));
         return i;
     }();
     return info;
@@ -104,17 +94,10 @@ const TClassInfo& TPanel::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TPanel", &TWinControl::StaticClass(), [](TComponent* owner) { return new TPanel(owner); });
-        i.Property("BevelOuter",
-             [](TComponent& c, const LayoutValue& v) {
-                 As<TPanel>(c).BevelOuter = static_cast<TPanelBevel>(LayoutSymbol(v, BevelNames()));
-             })
-            .Property("BevelInner",
-                [](TComponent& c, const LayoutValue& v) {
-                    As<TPanel>(c).BevelInner = static_cast<TPanelBevel>(LayoutSymbol(v, BevelNames()));
-                })
-            .Property(
-                "BevelWidth", [](TComponent& c, const LayoutValue& v) { As<TPanel>(c).BevelWidth = LayoutInt(v); })
-            .Property("Color", [](TComponent& c, const LayoutValue& v) { As<TPanel>(c).Color = LayoutColor(v); });
+        i.Property("BevelOuter", SetSymbol<TPanelBevel>(BevelNames(), &TPanel::BevelOuter))
+            .Property("BevelInner", SetSymbol<TPanelBevel>(BevelNames(), &TPanel::BevelInner))
+            .Property("BevelWidth", SetInt(&TPanel::BevelWidth))
+            .Property("Color", SetColor(&TPanel::Color));
         return i;
     }();
     return info;
@@ -124,27 +107,18 @@ const TClassInfo& TForm::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TForm", &TWinControl::StaticClass(), nullptr);
-        i.Property("Color", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Color = LayoutColor(v); })
-            .Property("Font.Name", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Name = LayoutText(v); })
-            .Property(
-                "Font.Height", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Height = LayoutInt(v); })
-            .Property(
-                "Font.Color", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Color = LayoutColor(v); })
-            .Property("Font.Charset",
-                [](TComponent& c, const LayoutValue& v) {
-                    As<TForm>(c).Font.Charset = LayoutSymbol(v, CharsetNames());
-                })
-            .Property("Font.Style",
-                [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Font.Style = LayoutSet(v, FontStyleNames()); })
-            .Property(
-                "PixelsPerInch", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).PixelsPerInch = LayoutInt(v); })
-            .Property("TextHeight", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).TextHeight = LayoutInt(v); })
-            .Property("OldCreateOrder",
-                [](TComponent& c, const LayoutValue& v) { As<TForm>(c).OldCreateOrder = LayoutBool(v); })
-            .Property(
-                "AutoScroll", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).AutoScroll = LayoutBool(v); })
-            .Property("Scaled", [](TComponent& c, const LayoutValue& v) { As<TForm>(c).Scaled = LayoutBool(v); })
-            .Event("OnCreate", [](TComponent& c, TNotifyEvent e) { As<TForm>(c).OnCreate = std::move(e); });
+        i.Property("Color", SetColor(&TForm::Color))
+            .Property("Font.Name", SetText(&TForm::Font, &TFont::Name))
+            .Property("Font.Height", SetInt(&TForm::Font, &TFont::Height))
+            .Property("Font.Color", SetColor(&TForm::Font, &TFont::Color))
+            .Property("Font.Charset", SetSymbol<int>(CharsetNames(), &TForm::Font, &TFont::Charset))
+            .Property("Font.Style", SetSymbols(FontStyleNames(), &TForm::Font, &TFont::Style))
+            .Property("PixelsPerInch", SetInt(&TForm::PixelsPerInch))
+            .Property("TextHeight", SetInt(&TForm::TextHeight))
+            .Property("OldCreateOrder", SetBool(&TForm::OldCreateOrder))
+            .Property("AutoScroll", SetBool(&TForm::AutoScroll))
+            .Property("Scaled", SetBool(&TForm::Scaled))
+            .Event("OnCreate", SetHandler(&TForm::OnCreate));
         return i;
     }();
     return info;

@@ -2,6 +2,8 @@
 // Controls: components with a place, a size and a caption, drawn inside a
 // parent. The control keeps its state here and pushes it to its Qt widget;
 // Qt never owns the truth.
+//
+// Set by a stored layout and read by nothing: ShowHint, ParentShowHint.
 
 #include "Classes.h"
 #include "Graphics.h"

@@ -1,15 +1,10 @@
 #include "ExtCtrls.h"
+#include "QtColor.h"
 
 #include <QPainter>
 #include <QWidget>
 
 namespace {
-
-QColor ToQColor(TColor color)
-{
-    const TColor rgb = ColorToRGB(color);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
 
 class PanelWidget : public QWidget {
 public:

@@ -1,5 +1,7 @@
 #pragma once
 // The panel: a raised frame that holds other controls.
+//
+// Set by a stored layout and read by nothing: BevelInner.
 
 #include "Controls.h"
 

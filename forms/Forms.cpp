@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Dispatch.h"
+#include "QtColor.h"
 #include "Streaming.h"
 
 #include <QApplication>
@@ -14,16 +15,6 @@
 #include <QWidget>
 
 TApplication* Application = nullptr;
-
-namespace {
-
-QColor ToQColor(TColor color)
-{
-    const TColor rgb = ColorToRGB(color);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
-}  // namespace
 
 // The top-level window of a form: a scroll area over the client area that
 // holds the controls at their stored places.

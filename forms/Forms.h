@@ -1,5 +1,8 @@
 #pragma once
 // Forms and the application object.
+//
+// Set by a stored layout and read by nothing: TForm's OldCreateOrder and
+// AutoScroll, TFont's Charset.
 
 #include "Controls.h"
 #include "SysUtils.h"

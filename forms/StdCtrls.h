@@ -1,5 +1,8 @@
 #pragma once
 // Buttons, check boxes and radio buttons.
+//
+// Set by a stored layout and read by nothing: TButton's Default, Cancel and
+// ModalResult; TCheckBox's AllowGrayed.
 
 #include "Controls.h"
 

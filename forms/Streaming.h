@@ -63,6 +63,80 @@ T& As(TComponent& component)
     return static_cast<T&>(component);
 }
 
+// The member that a chain of member pointers leads to from object.
+template <class Object>
+Object& MemberOf(Object& object)
+{
+    return object;
+}
+
+template <class Object, class Member, class... Rest>
+decltype(auto) MemberOf(Object& object, Member member, Rest... rest)
+{
+    return MemberOf(object.*member, rest...);
+}
+
+// A property table's setter that assigns read(value) to a member of the
+// component: SetInt(&TControl::Left), or through nested members for a
+// dotted name, SetInt(&TForm::Font, &TFont::Height) for Font.Height.
+template <class Read, class C, class M, class... Rest>
+auto MemberSetter(Read read, M C::*first, Rest... rest)
+{
+    return
+        [read, first, rest...](TComponent& c, const LayoutValue& v) { MemberOf(As<C>(c).*first, rest...) = read(v); };
+}
+
+template <class... Path>
+auto SetInt(Path... path)
+{
+    return MemberSetter(LayoutInt, path...);
+}
+
+template <class... Path>
+auto SetBool(Path... path)
+{
+    return MemberSetter(LayoutBool, path...);
+}
+
+template <class... Path>
+auto SetText(Path... path)
+{
+    return MemberSetter(LayoutText, path...);
+}
+
+template <class... Path>
+auto SetColor(Path... path)
+{
+    return MemberSetter(LayoutColor, path...);
+}
+
+template <class... Path>
+auto SetTexts(Path... path)
+{
+    return MemberSetter(LayoutList, path...);
+}
+
+// One of the named symbols, as the member's enumeration E.
+template <class E, class... Path>
+auto SetSymbol(const std::map<String, int>& names, Path... path)
+{
+    return MemberSetter([&names](const LayoutValue& v) { return static_cast<E>(LayoutSymbol(v, names)); }, path...);
+}
+
+// The OR of a set of named symbols.
+template <class... Path>
+auto SetSymbols(const std::map<String, int>& names, Path... path)
+{
+    return MemberSetter([&names](const LayoutValue& v) { return LayoutSet(v, names); }, path...);
+}
+
+// An event property: the handler, already looked up on the form, goes to the member.
+template <class C>
+auto SetHandler(TNotifyEvent C::*member)
+{
+    return [member](TComponent& c, TNotifyEvent e) { As<C>(c).*member = std::move(e); };
+}
+
 // What a class offers the loader: how to create one and how to set each property.
 class TClassInfo {
 public:

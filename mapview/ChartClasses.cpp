@@ -27,42 +27,28 @@ const std::map<String, int>& PointerNames()
 
 // The settings of one value list, under a prefix such as "XValues.".
 template <class T>
-void ValueListProperties(TClassInfo& info, const String& prefix, TChartValueList& (*list)(T&))
+void ValueListProperties(TClassInfo& info, const String& prefix, TChartValueList T::*list)
 {
-    info.Property(prefix + "Name", [list](TComponent& c, const LayoutValue& v) { list(As<T>(c)).Name = LayoutText(v); })
-        .Property(prefix + "Order",
-            [list](TComponent& c, const LayoutValue& v) {
-                list(As<T>(c)).Order = static_cast<TChartListOrder>(LayoutSymbol(v, OrderNames()));
-            })
-        .Property(prefix + "DateTime",
-            [list](TComponent& c, const LayoutValue& v) { list(As<T>(c)).DateTime = LayoutBool(v); })
-        .Property(prefix + "Multiplier",
-            [list](TComponent& c, const LayoutValue& v) { list(As<T>(c)).Multiplier = LayoutInt(v); });
+    info.Property(prefix + "Name", SetText(list, &TChartValueList::Name))
+        .Property(prefix + "Order", SetSymbol<TChartListOrder>(OrderNames(), list, &TChartValueList::Order))
+        .Property(prefix + "DateTime", SetBool(list, &TChartValueList::DateTime))
+        .Property(prefix + "Multiplier", SetInt(list, &TChartValueList::Multiplier));
 }
 
 // The settings of a pointer, for the series classes that have one.
 template <class T>
 void PointerProperties(TClassInfo& info)
 {
-    info.Property("Pointer.Style",
-            [](TComponent& c, const LayoutValue& v) {
-                As<T>(c).Pointer.Style =
-                    static_cast<TSeriesPointer::TSeriesPointerStyle>(LayoutSymbol(v, PointerNames()));
-            })
-        .Property(
-            "Pointer.HorizSize", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.HorizSize = LayoutInt(v); })
-        .Property(
-            "Pointer.VertSize", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.VertSize = LayoutInt(v); })
-        .Property(
-            "Pointer.Visible", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Visible = LayoutBool(v); })
-        .Property("Pointer.InflateMargins",
-            [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.InflateMargins = LayoutBool(v); })
-        .Property(
-            "Pointer.Draw3D", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Draw3D = LayoutBool(v); })
-        .Property(
-            "Pointer.Dark3D", [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Dark3D = LayoutBool(v); })
-        .Property("Pointer.Pen.Width",
-            [](TComponent& c, const LayoutValue& v) { As<T>(c).Pointer.Pen.Width = LayoutInt(v); });
+    using Style = TSeriesPointer::TSeriesPointerStyle;
+    const auto pointer = &T::Pointer;
+    info.Property("Pointer.Style", SetSymbol<Style>(PointerNames(), pointer, &TSeriesPointer::Style))
+        .Property("Pointer.HorizSize", SetInt(pointer, &TSeriesPointer::HorizSize))
+        .Property("Pointer.VertSize", SetInt(pointer, &TSeriesPointer::VertSize))
+        .Property("Pointer.Visible", SetBool(pointer, &TSeriesPointer::Visible))
+        .Property("Pointer.InflateMargins", SetBool(pointer, &TSeriesPointer::InflateMargins))
+        .Property("Pointer.Draw3D", SetBool(pointer, &TSeriesPointer::Draw3D))
+        .Property("Pointer.Dark3D", SetBool(pointer, &TSeriesPointer::Dark3D))
+        .Property("Pointer.Pen.Width", SetInt(pointer, &TSeriesPointer::Pen, &decltype(TSeriesPointer::Pen)::Width));
 }
 
 }  // namespace
@@ -71,28 +57,19 @@ const TClassInfo& TChart::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TChart", &TWinControl::StaticClass(), [](TComponent* owner) { return new TChart(owner); });
-        i.Property("View3D", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).View3D = LayoutBool(v); })
-            .Property("Chart3DPercent",
-                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Chart3DPercent = LayoutInt(v); })
-            .Property("Legend.Visible",
-                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Legend.Visible = LayoutBool(v); })
-            .Property("Title.Visible",
-                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Title.Visible = LayoutBool(v); })
-            .Property("Title.Text.Strings",
-                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Title.Text = LayoutList(v); })
+        i.Property("View3D", SetBool(&TChart::View3D))
+            .Property("Chart3DPercent", SetInt(&TChart::Chart3DPercent))
+            .Property("Legend.Visible", SetBool(&TChart::Legend, &TChartLegend::Visible))
+            .Property("Title.Visible", SetBool(&TChart::Title, &TChartTitle::Visible))
+            .Property("Title.Text.Strings", SetTexts(&TChart::Title, &TChartTitle::Text))
             .Property("BackWall.Brush.Color",
-                [](TComponent& c, const LayoutValue& v) { As<TChart>(c).BackWall.Brush.Color = LayoutColor(v); })
+                SetColor(&TChart::BackWall, &TChartBackWall::Brush, &decltype(TChartBackWall::Brush)::Color))
             .Property("BackWall.Brush.Style",
-                [](TComponent& c, const LayoutValue& v) {
-                    As<TChart>(c).BackWall.Brush.Style = static_cast<TBrushStyle>(LayoutSymbol(v, BrushNames()));
-                })
-            .Property("Color", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).Color = LayoutColor(v); })
-            .Property("BevelOuter",
-                [](TComponent& c, const LayoutValue& v) {
-                    As<TChart>(c).BevelOuter = static_cast<TPanelBevel>(LayoutSymbol(v, BevelNames()));
-                })
-            .Property(
-                "BevelWidth", [](TComponent& c, const LayoutValue& v) { As<TChart>(c).BevelWidth = LayoutInt(v); });
+                SetSymbol<TBrushStyle>(
+                    BrushNames(), &TChart::BackWall, &TChartBackWall::Brush, &decltype(TChartBackWall::Brush)::Style))
+            .Property("Color", SetColor(&TChart::Color))
+            .Property("BevelOuter", SetSymbol<TPanelBevel>(BevelNames(), &TChart::BevelOuter))
+            .Property("BevelWidth", SetInt(&TChart::BevelWidth));
         return i;
     }();
     return info;
@@ -102,19 +79,15 @@ const TClassInfo& TChartSeries::StaticClass()
 {
     static TClassInfo info = [] {
         TClassInfo i("TChartSeries", nullptr, nullptr);
-        i.Property("SeriesColor",
-             [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).SeriesColor = LayoutColor(v); })
-            .Property("Active", [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).Active = LayoutBool(v); })
-            .Property("ShowInLegend",
-                [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).ShowInLegend = LayoutBool(v); })
-            .Property("Marks.Visible",
-                [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).Marks.Visible = LayoutBool(v); })
-            .Property("Marks.Transparent",
-                [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).Marks.Transparent = LayoutBool(v); })
+        i.Property("SeriesColor", SetColor(&TChartSeries::SeriesColor))
+            .Property("Active", SetBool(&TChartSeries::Active))
+            .Property("ShowInLegend", SetBool(&TChartSeries::ShowInLegend))
+            .Property("Marks.Visible", SetBool(&TChartSeries::Marks, &TSeriesMarks::Visible))
+            .Property("Marks.Transparent", SetBool(&TChartSeries::Marks, &TSeriesMarks::Transparent))
             .Property("Marks.Frame.Visible",
-                [](TComponent& c, const LayoutValue& v) { As<TChartSeries>(c).Marks.Frame.Visible = LayoutBool(v); });
-        ValueListProperties<TChartSeries>(i, "XValues.", [](TChartSeries& s) -> TChartValueList& { return s.XValues; });
-        ValueListProperties<TChartSeries>(i, "YValues.", [](TChartSeries& s) -> TChartValueList& { return s.YValues; });
+                SetBool(&TChartSeries::Marks, &TSeriesMarks::Frame, &TSeriesMarksFrame::Visible));
+        ValueListProperties(i, "XValues.", &TChartSeries::XValues);
+        ValueListProperties(i, "YValues.", &TChartSeries::YValues);
         return i;
     }();
     return info;
@@ -136,10 +109,8 @@ const TClassInfo& TArrowSeries::StaticClass()
     static TClassInfo info = [] {
         TClassInfo i(
             "TArrowSeries", &TPointSeries::StaticClass(), [](TComponent* owner) { return new TArrowSeries(owner); });
-        ValueListProperties<TArrowSeries>(
-            i, "EndXValues.", [](TArrowSeries& s) -> TChartValueList& { return s.EndXValues; });
-        ValueListProperties<TArrowSeries>(
-            i, "EndYValues.", [](TArrowSeries& s) -> TChartValueList& { return s.EndYValues; });
+        ValueListProperties(i, "EndXValues.", &TArrowSeries::EndXValues);
+        ValueListProperties(i, "EndYValues.", &TArrowSeries::EndYValues);
         return i;
     }();
     return info;
@@ -151,8 +122,7 @@ const TClassInfo& TLineSeries::StaticClass()
         TClassInfo i(
             "TLineSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TLineSeries(owner); });
         PointerProperties<TLineSeries>(i);
-        i.Property("LinePen.Visible",
-            [](TComponent& c, const LayoutValue& v) { As<TLineSeries>(c).LinePen.Visible = LayoutBool(v); });
+        i.Property("LinePen.Visible", SetBool(&TLineSeries::LinePen, &TChartPen::Visible));
         return i;
     }();
     return info;

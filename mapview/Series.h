@@ -5,6 +5,10 @@
 // among equal X, the order of adding. Internally each point keeps the id it
 // got when it was added; PointOrder keeps the points and maps indexes and
 // ids to their places.
+//
+// Set by a stored layout and read by nothing: ShowInLegend, Marks (all of
+// it), the value lists' Name, Order, DateTime and Multiplier, the pointer's
+// Style, InflateMargins, Draw3D and Dark3D, and LinePen.Visible.
 
 #include "PointOrder.h"
 #include "forms/Classes.h"

@@ -2,6 +2,9 @@
 // The chart: the map view's control. It owns the axis state (fitted to the
 // data or set by a zoom or scroll), keeps an off-screen picture of itself,
 // and can save that picture as a bitmap file.
+//
+// Set by a stored layout and read by nothing: View3D, Chart3DPercent,
+// Legend.Visible, Title.Visible, Title.Text.
 
 #include "ChartGeometry.h"
 #include "ChartPainter.h"

@@ -1,7 +1,7 @@
 // The pure geometry of the map view: ranges, pixel mapping, labels, layout, arrow heads.
 
 #include "mapview/ChartGeometry.h"
-#include "bench/MapScene.h"
+#include "MapScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // Zoom and scroll with the mouse on the chart's widget.
 
-#include "bench/MapScene.h"
+#include "MapScene.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -71,15 +72,13 @@ TEST_P(ChartZoomTest, LeftDragZoomsOnlyRightAndDownBeyond16Pixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, ChartZoomTest,
-    ::testing::Values(DragCase{"16 both ways", 16, 16, DragCase::Nothing},
-        DragCase{"17 across, 16 down", 17, 16, DragCase::Nothing},
-        DragCase{"16 across, 17 down", 16, 17, DragCase::Nothing},
-        DragCase{"17 left, 16 up", -17, -16, DragCase::Nothing}, DragCase{"no move", 0, 0, DragCase::Nothing},
-        DragCase{"17 right and down", 17, 17, DragCase::Zooms},
-        DragCase{"far right and down", 120, 90, DragCase::Zooms},
-        DragCase{"17 left and down", -17, 17, DragCase::Undoes}, DragCase{"17 right and up", 17, -17, DragCase::Undoes},
-        DragCase{"17 left and up", -17, -17, DragCase::Undoes},
-        DragCase{"far left and up", -200, -150, DragCase::Undoes}));
+    ::testing::Values(DragCase{"Both16", 16, 16, DragCase::Nothing},
+        DragCase{"Across17Down16", 17, 16, DragCase::Nothing}, DragCase{"Across16Down17", 16, 17, DragCase::Nothing},
+        DragCase{"Left17Up16", -17, -16, DragCase::Nothing}, DragCase{"NoMove", 0, 0, DragCase::Nothing},
+        DragCase{"RightDown17", 17, 17, DragCase::Zooms}, DragCase{"FarRightDown", 120, 90, DragCase::Zooms},
+        DragCase{"LeftDown17", -17, 17, DragCase::Undoes}, DragCase{"RightUp17", 17, -17, DragCase::Undoes},
+        DragCase{"LeftUp17", -17, -17, DragCase::Undoes}, DragCase{"FarLeftUp", -200, -150, DragCase::Undoes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartMouseTest, DragsStartOnlyInThePlotRectangle)
 {

@@ -1,8 +1,8 @@
 // The picture of the map view, checked pixel by pixel on small scenes.
 
 #include "mapview/ChartPainter.h"
-#include "bench/MapScene.h"
-#include "bench/RandomWalk.h"
+#include "MapScene.h"
+#include "RandomWalk.h"
 
 #include "forms/SysUtils.h"
 #include "support/TestSupport.h"

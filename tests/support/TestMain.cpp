@@ -1,6 +1,7 @@
 // The main of every headless test program: the platform on Qt's offscreen
 // backend, as the program starts it, then GoogleTest.
 
+#include "PrivateRuntime.h"
 #include "forms/Platform.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePrivateRuntimeFolder();
     testing::InitGoogleTest(&argc, argv);
     StartPlatform(argv[0]);
     return RUN_ALL_TESTS();

@@ -1,12 +1,8 @@
 #include "TestSupport.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
+#include "forms/Streaming.h"
+
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -23,53 +19,23 @@ std::vector<ShownBox> AnswerBoxes(
     const std::function<void()>& action, const std::function<void(const ShownBox&)>& whileOpen, CloseBy how)
 {
     std::vector<ShownBox> shown;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || box->objectName() != "messageBox" || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
-        ShownBox seen;
-        seen.caption = box->windowTitle().toStdString();
-        if (auto* label = box->findChild<QLabel*>("text"))
-            seen.text = label->text().toStdString();
-        seen.errorIcon = box->findChild<QLabel*>("icon") != nullptr;
-        shown.push_back(seen);
+    BoxAnswerer answerer(how, [&](const ShownBox& box) {
+        shown.push_back(box);
         if (whileOpen)
-            whileOpen(seen);
-        switch (how) {
-        case CloseBy::Ok:
-            box->findChild<QPushButton*>("ok")->click();
-            break;
-        case CloseBy::Enter:
-            QTest::keyClick(box, Qt::Key_Return);
-            break;
-        case CloseBy::Escape:
-            QTest::keyClick(box, Qt::Key_Escape);
-            break;
-        case CloseBy::CloseBox:
-            box->close();
-            break;
-        }
+            whileOpen(box);
     });
-    poll.start();
     action();
-    poll.stop();
     return shown;
 }
 
-void MainFormTest::SetUp()
+void SetFromLayout(TComponent& component, const TClassInfo& info, const std::string& line)
 {
-    CurrentX = 0;
-    CurrentY = 0;
-    Application->CreateForm(&Form1);
-}
-
-void MainFormTest::TearDown()
-{
-    delete Form1;
-    Form1 = nullptr;
+    const LayoutObject object = ParseLayout("object X: " + info.ClassName() + "\n  " + line + "\nend\n");
+    ASSERT_EQ(object.properties.size(), 1u) << line;
+    const LayoutProperty& property = object.properties[0];
+    const TClassInfo::Setter* setter = info.FindProperty(property.name);
+    ASSERT_NE(setter, nullptr) << info.ClassName() << " has no property " << property.name;
+    (*setter)(component, property.value);
 }
 
 }  // namespace testing_support

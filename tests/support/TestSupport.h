@@ -1,39 +1,37 @@
 #pragma once
-// Helpers shared by the test programs.
+// Helpers shared by the test programs of every layer.
 
-#include "Unit1.h"
+#include "BoxAnswerer.h"
 
-#include <QImage>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+class TClassInfo;
+class TComponent;
+
 namespace testing_support {
+
+using ::CloseBy;
+using ::ShownBox;
 
 // A fresh empty folder under the system's temporary folder, removed at exit.
 QString MakeTempDir();
-
-// A message box as the user saw it.
-struct ShownBox {
-    std::string caption;
-    std::string text;
-    bool errorIcon = false;
-};
-
-enum class CloseBy { Ok, Enter, Escape, CloseBox };
 
 // Runs action; every modal message box that opens meanwhile is read, passed
 // to whileOpen (with the box still open), then closed the given way.
 std::vector<ShownBox> AnswerBoxes(const std::function<void()>& action,
     const std::function<void(const ShownBox&)>& whileOpen = {}, CloseBy how = CloseBy::Ok);
 
-// A fresh main form, made the way the application makes it, at position (0, 0).
-class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
+// Sets one property on the component as a stored layout line such as
+// "Left = 17" would, through the property table of its class.
+void SetFromLayout(TComponent& component, const TClassInfo& info, const std::string& line);
 
 }  // namespace testing_support
+
+// The main form's fixture comes along where the test program links the main form.
+#if __has_include("Unit1.h")
+#include "MainFormTest.h"
+#endif

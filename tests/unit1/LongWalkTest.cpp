@@ -4,7 +4,7 @@
 #include "support/Directions.h"
 #include "support/TestSupport.h"
 
-#include "bench/FormWalk.h"
+#include "FormWalk.h"
 
 #include <bit>
 #include <cstdlib>
@@ -31,7 +31,7 @@ class LongWalk : public MainFormTest {};
 TEST_F(LongWalk, TwentyThousandMovesDrawTheWalkExactly)
 {
     const int moves = 20000;
-    BoxAnswerer answerer(true);
+    BoxAnswerer answerer;
     FormWalk walk(7, true);
     long long markers = 1;  // the start room
     long long arrows = 0;
@@ -41,7 +41,7 @@ TEST_F(LongWalk, TwentyThousandMovesDrawTheWalkExactly)
     for (int i = 0; i < moves; ++i) {
         const WalkChoice choice = walk.Step();
         ASSERT_EQ(answerer.Answered(), i + 1) << "move " << i;
-        ASSERT_EQ(answerer.LastText(), kDirectionRows[choice.taken].message) << "move " << i;
+        ASSERT_EQ(answerer.Last().text, kDirectionRows[choice.taken].message) << "move " << i;
         const int features = (choice.fountain ? 1 : 0) + (choice.surface ? 1 : 0);
         bothFeatures += features == 2 ? 1 : 0;
         markers += std::max(features, 1) + 1;

@@ -8,7 +8,7 @@
 // The actions come from a fixed seed. A failure names the seed and the
 // action; MAZEMAP_RANDOM_SEED and MAZEMAP_RANDOM_ACTIONS replay it.
 
-#include "bench/SplitMix64.h"
+#include "SplitMix64.h"
 #include "support/Directions.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,8 @@
+#include "MapScene.h"
+#include "RandomWalk.h"
 #include "support/TestSupport.h"
+
+#include <QImage>
 
 using testing_support::MainFormTest;
 
@@ -29,4 +33,29 @@ TEST_F(StartState, AnchorsAndTheYellowStartRoom)
     EXPECT_EQ(Form1->Series2->Count(), 0);
     EXPECT_EQ(CurrentX, 0);
     EXPECT_EQ(CurrentY, 0);
+}
+
+// The benchmarks and the drawing tests stand on MapScene, a hand-made copy of
+// the chart as the form starts it; both must draw the same, also once a walk
+// has added rooms and arrows of every kind.
+TEST_F(StartState, TheHandMadeSceneDrawsAsTheFormDoes)
+{
+    MapScene scene;
+    scene.Start();
+    ASSERT_EQ(Form1->Chart1->Width, scene.chart->Width);
+    ASSERT_EQ(Form1->Chart1->Height, scene.chart->Height);
+    const auto draw = [](const TChart& chart, ChartPaintMethod method) {
+        QImage image(chart.Width, chart.Height, QImage::Format_RGB32);
+        chart.PaintTo(image, method);
+        return image;
+    };
+    for (const int moves : {0, 40}) {
+        RandomWalk formWalk(3);
+        RandomWalk sceneWalk(3);
+        formWalk.RandomMoves(Form1->Series1, Form1->Series2, moves);
+        sceneWalk.RandomMoves(scene.series1, scene.series2, moves);
+        for (const auto method : {ChartPaintMethod::Fast, ChartPaintMethod::Plain})
+            EXPECT_TRUE(draw(*Form1->Chart1, method) == draw(*scene.chart, method))
+                << moves << " moves, method " << static_cast<int>(method);
+    }
 }
