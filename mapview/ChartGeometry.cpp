@@ -206,3 +206,15 @@ ArrowHead ArrowBarbs(int dx, int dy, int headLength, int headWidth)
     return {
         RoundPixel(bx - side * uy), RoundPixel(by + side * ux), RoundPixel(bx + side * uy), RoundPixel(by - side * ux)};
 }
+
+ArrowHead ArrowBarbsFromTip(double dx, double dy, int headLength, int headWidth)
+{
+    const double length = std::hypot(dx, dy);
+    const double back = std::min<double>(RoundHalfAway(length), headLength);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const double side = headWidth / 2.0;
+    auto whole = [](double v) { return static_cast<int>(RoundHalfAway(v)); };
+    return {whole(-back * ux - side * uy), whole(-back * uy + side * ux), whole(-back * ux + side * uy),
+        whole(-back * uy - side * ux)};
+}

@@ -103,6 +103,8 @@ public:
         y0 = std::max(y0, 0);
         x1 = std::min(x1, width_ - 1);
         y1 = std::min(y1, height_ - 1);
+        if (x0 > x1)
+            return;
         for (int y = y0; y <= y1; ++y)
             std::fill(Row(y) + x0, Row(y) + x1 + 1, c);
     }
@@ -190,6 +192,70 @@ void DrawArrow(
     painter.drawLine(ex, ey, sx + head.x2, sy + head.y2);
 }
 
+bool NeedsClipping(const ExactArrow& a)
+{
+    auto near = [](double v) { return v >= -kDirectCoordinate && v <= kDirectCoordinate; };
+    return !(near(a.sx) && near(a.sy) && near(a.ex) && near(a.ey));
+}
+
+void DrawExactArrow(
+    QPainter& painter, const ExactArrow& a, const QRect& view, QRgb color, int penWidth, int headLength, int headWidth)
+{
+    if (!(std::isfinite(a.sx) && std::isfinite(a.sy) && std::isfinite(a.ex) && std::isfinite(a.ey)))
+        return;
+    if (!NeedsClipping(a)) {
+        DrawArrow(painter, static_cast<int>(a.sx), static_cast<int>(a.sy), static_cast<int>(a.ex),
+            static_cast<int>(a.ey), color, penWidth, headLength, headWidth);
+        return;
+    }
+    // Cut the shaft to the view grown by the pen, so that its caps stay
+    // outside; long doubles keep the cut points on the line even when both
+    // ends lie far off.
+    using Real = long double;
+    const Real dx = Real(a.ex) - a.sx;
+    const Real dy = Real(a.ey) - a.sy;
+    const int margin = std::abs(penWidth) + 2;
+    Real t0 = 0;
+    Real t1 = 1;
+    // Keeps the part of the shaft where p * t <= q.
+    auto keep = [&](Real p, Real q) {
+        if (p == 0)
+            return q >= 0;
+        const Real t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    painter.setPen(QPen(QColor::fromRgb(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (keep(-dx, a.sx - Real(view.left() - margin)) && keep(dx, Real(view.right() + margin) - a.sx)
+        && keep(-dy, a.sy - Real(view.top() - margin)) && keep(dy, Real(view.bottom() + margin) - a.sy)) {
+        // Each cut point from the nearer end, which is the more exact.
+        auto at = [&](Real t) {
+            return t < 0.5
+                ? QPointF(static_cast<double>(a.sx + t * dx), static_cast<double>(a.sy + t * dy))
+                : QPointF(static_cast<double>(a.ex - (1 - t) * dx), static_cast<double>(a.ey - (1 - t) * dy));
+        };
+        painter.drawLine(QLineF(at(t0), at(t1)));
+    }
+    // The head reaches only this far from the tip.
+    const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + margin;
+    if (a.ex < view.left() - reach || a.ex > view.right() + reach || a.ey < view.top() - reach
+        || a.ey > view.bottom() + reach)
+        return;
+    const ArrowHead head = ArrowBarbsFromTip(static_cast<double>(dx), static_cast<double>(dy), headLength, headWidth);
+    const int tx = static_cast<int>(a.ex);
+    const int ty = static_cast<int>(a.ey);
+    painter.drawLine(tx, ty, tx + head.x1, ty + head.y1);
+    painter.drawLine(tx, ty, tx + head.x2, ty + head.y2);
+}
+
 ChartPainter::ChartPainter() = default;
 ChartPainter::~ChartPainter() = default;
 
@@ -201,8 +267,9 @@ void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod me
     PaintAxes(image, layout, font);
 
     const PlotRect& plot = layout.plot;
-    const Clip clip{plot.InsideLeft(), plot.InsideTop(), std::min(plot.InsideRight(), image.width() - 1),
-        std::min(plot.InsideBottom(), image.height() - 1)};
+    // The inside of the frame, within the image: on a tiny image the frame may lie partly outside.
+    const Clip clip{std::max(plot.InsideLeft(), 0), std::max(plot.InsideTop(), 0),
+        std::min(plot.InsideRight(), image.width() - 1), std::min(plot.InsideBottom(), image.height() - 1)};
     if (clip.left > clip.right || clip.top > clip.bottom)
         return;
 
@@ -215,9 +282,9 @@ void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod me
             if (!s->Active)
                 continue;
             if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
-                PlainArrows(painter, *arrows, layout);
+                PlainArrows(painter, *arrows, layout, clip);
             else if (auto* points = dynamic_cast<const TPointSeries*>(s))
-                PlainMarkers(painter, *points, layout);
+                PlainMarkers(painter, *points, layout, clip);
         }
         return;
     }
@@ -316,7 +383,8 @@ void ChartPainter::PaintAxes(QImage& image, const ChartLayout& layout, const QFo
     }
 }
 
-void ChartPainter::PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout)
+void ChartPainter::PlainMarkers(
+    QPainter& painter, const TPointSeries& series, const ChartLayout& layout, const Clip& clip)
 {
     if (!series.Pointer.Visible)
         return;
@@ -326,23 +394,32 @@ void ChartPainter::PlainMarkers(QPainter& painter, const TPointSeries& series, c
     const PointOrder& order = series.Order();
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
-        const int x = layout.x.mapping.ToPixel(order.XOf(p));
-        const int y = layout.y.mapping.ToPixel(order.ValueOf(0, p));
+        // A square whose centre lies beyond its own size from the view cannot show.
+        const double cx = layout.x.mapping.ExactPixel(order.XOf(p));
+        const double cy = layout.y.mapping.ExactPixel(order.ValueOf(0, p));
+        if (!(cx >= clip.left - std::abs(hs) && cx <= clip.right + std::abs(hs) && cy >= clip.top - std::abs(vs)
+                && cy <= clip.bottom + std::abs(vs)))
+            continue;
+        const int x = static_cast<int>(cx);
+        const int y = static_cast<int>(cy);
         painter.fillRect(QRect(x - hs, y - vs, 2 * hs + 1, 2 * vs + 1), pen);
         painter.fillRect(QRect(x - hs + 1, y - vs + 1, 2 * hs - 1, 2 * vs - 1),
             QColor::fromRgb(Rgb(DrawColor(series, order.ColorOf(p)))));
     }
 }
 
-void ChartPainter::PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout)
+void ChartPainter::PlainArrows(
+    QPainter& painter, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip)
 {
     const PointOrder& order = series.Order();
+    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
-        DrawArrow(painter, layout.x.mapping.ToPixel(order.XOf(p)), layout.y.mapping.ToPixel(order.ValueOf(0, p)),
-            layout.x.mapping.ToPixel(order.ValueOf(1, p)), layout.y.mapping.ToPixel(order.ValueOf(2, p)),
-            Rgb(DrawColor(series, order.ColorOf(p))), series.Pointer.Pen.Width, series.ArrowHeight(),
-            series.ArrowWidth());
+        const ExactArrow ends{layout.x.mapping.ExactPixel(order.XOf(p)),
+            layout.y.mapping.ExactPixel(order.ValueOf(0, p)), layout.x.mapping.ExactPixel(order.ValueOf(1, p)),
+            layout.y.mapping.ExactPixel(order.ValueOf(2, p))};
+        DrawExactArrow(painter, ends, view, Rgb(DrawColor(series, order.ColorOf(p))), series.Pointer.Pen.Width,
+            series.ArrowHeight(), series.ArrowWidth());
     }
 }
 
@@ -757,6 +834,8 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     // by start row and shape; the others in the hash set.
     // arrows_ is only a buffer that grows: the first survivors of it count.
     std::size_t survivors = 0;
+    farArrows_.clear();
+    auto far = [](int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; };
     auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
     const int seenTop = clip.top - reach - kSeenShape;
     const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
@@ -796,6 +875,13 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                 const int dx = ex - sx;
                 const int dy = ey - sy;
                 const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
+                if (far(sx) || far(sy) || far(ex) || far(ey)) {
+                    // Drawn as the plain drawing does, from its exact ends; never merged with another.
+                    farArrows_.push_back({mapX.ExactPixel(columnX_[c]), mapY.ExactPixel(ys[k]), mapX.ExactPixel(exs[k]),
+                        mapY.ExactPixel(eys[k])});
+                    out[survivors++] = {sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), rgb};
+                    return;
+                }
                 if (std::abs(dx) <= kSeenShape && std::abs(dy) <= kSeenShape) {
                     // Within the culled rows, as |dy| is small. Most of these
                     // are seen already: written always, counted only when new,
@@ -828,14 +914,18 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
     const std::ptrdiff_t stride = image.bytesPerLine() / 4;
     std::unique_ptr<QPainter> painter;
-    constexpr int kLargestStamp = 2048;
+    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
     for (std::size_t i = survivors; i-- > 0;) {
         const Arrow& arrow = arrows_[i];
-        if (std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
+        if (arrow.dx == kFarArrow || std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
             if (!painter) {
                 painter = std::make_unique<QPainter>(&image);
                 painter->setRenderHint(QPainter::Antialiasing, false);
-                painter->setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
+                painter->setClipRect(view);
+            }
+            if (arrow.dx == kFarArrow) {
+                DrawExactArrow(*painter, farArrows_[arrow.dy], view, arrow.color, pen, headLength, headWidth);
+                continue;
             }
             DrawArrow(*painter, arrow.sx, arrow.sy, arrow.sx + arrow.dx, arrow.sy + arrow.dy, arrow.color, pen,
                 headLength, headWidth);

@@ -20,6 +20,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,6 +45,20 @@ LabelMetrics MetricsOf(const QFont& font);
 void DrawArrow(
     QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth);
 
+// Arrow ends in whole pixels as doubles, however far off the view they lie.
+struct ExactArrow {
+    double sx, sy, ex, ey;
+};
+// Ends beyond this many pixels from the image's origin are clipped by us
+// before QPainter sees them.
+constexpr double kDirectCoordinate = 32768;
+bool NeedsClipping(const ExactArrow& arrow);
+// Draws an arrow within the view: as DrawArrow when its ends are near,
+// otherwise its shaft cut to the view so that it keeps its direction, and
+// its head only when the tip is near.
+void DrawExactArrow(QPainter& painter, const ExactArrow& arrow, const QRect& view, QRgb color, int penWidth,
+    int headLength, int headWidth);
+
 class ChartPainter {
 public:
     ChartPainter();
@@ -57,6 +72,12 @@ public:
     static constexpr int kDirectMarkerLimit = 1500;
     // Up to this many visible squares are listed rather than put in a grid first.
     static constexpr std::size_t kListedMarkers = 65536;
+    // Arrow shapes up to this many pixels across are kept and copied; larger ones are drawn with QPainter.
+    static constexpr int kLargestStamp = 2048;
+    // Arrow shapes up to this many pixels across are kept in a table rather than a map.
+    static constexpr int kNearShape = 64;
+    // Arrows this short are merged with an equal one painted later through a table.
+    static constexpr int kSeenShape = 3;
 
 private:
     struct Clip {
@@ -77,16 +98,20 @@ private:
         std::ptrdiff_t stride = 0;
         std::vector<Span> spans;
     };
+    // An arrow to paint: its start pixel and shape, or kFarArrow in dx and
+    // its place in farArrows_ in dy.
     struct Arrow {
         std::int32_t sx, sy, dx, dy;
         QRgb color;
     };
+    static constexpr std::int32_t kFarArrow = INT32_MIN;
+    std::vector<ExactArrow> farArrows_;
 
     void PaintBackground(QImage& image, const TChart& chart, const ChartLayout& layout);
     void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font);
 
-    void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout);
-    void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout);
+    void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
+    void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
 
     void FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
     void FastArrows(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
@@ -197,7 +222,6 @@ private:
         int bits_ = 10;
     };
     KeySet shapes_;
-    static constexpr int kSeenShape = 3;
     std::vector<std::uint16_t> seen_;
     std::uint16_t seenGeneration_ = 0;
     std::vector<Arrow> arrows_;
@@ -206,7 +230,6 @@ private:
 
     // Arrow shapes by (dx, dy), for the pen and head they were made with.
     int stampPen_ = -1, stampHeadLength = -1, stampHeadWidth = -1;
-    static constexpr int kNearShape = 64;
     std::vector<std::unique_ptr<Stamp>> nearStamps_;
     std::unordered_map<std::uint64_t, std::unique_ptr<Stamp>> farStamps_;
 };
