@@ -259,19 +259,39 @@ void DrawExactArrow(
 ChartPainter::ChartPainter() = default;
 ChartPainter::~ChartPainter() = default;
 
-void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod method)
+ChartPainter::Clip ChartPainter::ClipOf(const ChartLayout& layout, const QImage& image)
+{
+    // The inside of the frame, within the image: on a tiny image the frame may lie partly outside.
+    const PlotRect& plot = layout.plot;
+    return {std::max(plot.InsideLeft(), 0), std::max(plot.InsideTop(), 0),
+        std::min(plot.InsideRight(), image.width() - 1), std::min(plot.InsideBottom(), image.height() - 1)};
+}
+
+void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod method, PictureOwners* owners)
 {
     const QFont font = chart.LabelFont();
     const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.AxisRanges(), MetricsOf(font));
     PaintBackground(image, chart, layout);
     PaintAxes(image, layout, font);
 
-    const PlotRect& plot = layout.plot;
-    // The inside of the frame, within the image: on a tiny image the frame may lie partly outside.
-    const Clip clip{std::max(plot.InsideLeft(), 0), std::max(plot.InsideTop(), 0),
-        std::min(plot.InsideRight(), image.width() - 1), std::min(plot.InsideBottom(), image.height() - 1)};
-    if (clip.left > clip.right || clip.top > clip.bottom)
+    ownerBits_ = nullptr;
+    if (owners) {
+        owners->stride = image.bytesPerLine() / 4;
+        owners->pixels.assign(static_cast<std::size_t>(owners->stride) * image.height(), 0);
+        owners->valid = method == ChartPaintMethod::Fast && chart.SeriesCount() < PictureOwners::kMaxSeries;
+        for (int i = 0; i < chart.SeriesCount(); ++i)
+            owners->valid = owners->valid && chart.Series(i)->Count() <= static_cast<int>(PictureOwners::kIdMask);
+        if (owners->valid) {
+            ownerBits_ = owners->pixels.data();
+            ownerStride_ = owners->stride;
+        }
+    }
+
+    const Clip clip = ClipOf(layout, image);
+    if (clip.left > clip.right || clip.top > clip.bottom) {
+        ownerBits_ = nullptr;
         return;
+    }
 
     if (method == ChartPaintMethod::Plain) {
         QPainter painter(&image);
@@ -292,10 +312,165 @@ void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod me
         const TChartSeries* s = chart.Series(i);
         if (!s->Active)
             continue;
+        ownerTag_ = PictureOwners::TagOf(i);
         if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
             FastArrows(image, *arrows, layout, clip);
         else if (auto* points = dynamic_cast<const TPointSeries*>(s))
             FastMarkers(image, *points, layout, clip);
+    }
+    ownerBits_ = nullptr;
+}
+
+void ChartPainter::PaintAdded(
+    QImage& image, const TChart& chart, PictureOwners& owners, const std::vector<int>& firstNew)
+{
+    const ChartLayout layout =
+        ComputeLayout(image.width(), image.height(), chart.AxisRanges(), MetricsOf(chart.LabelFont()));
+    const Clip clip = ClipOf(layout, image);
+    if (clip.left > clip.right || clip.top > clip.bottom)
+        return;
+    ownerBits_ = owners.pixels.data();
+    ownerStride_ = owners.stride;
+    for (int i = 0; i < chart.SeriesCount(); ++i) {
+        const TChartSeries* s = chart.Series(i);
+        if (!s->Active || firstNew[i] >= s->Count())
+            continue;
+        ownerTag_ = PictureOwners::TagOf(i);
+        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
+            AddArrows(image, chart, *arrows, layout, clip, firstNew[i]);
+        else if (auto* points = dynamic_cast<const TPointSeries*>(s))
+            AddSquares(image, chart, *points, layout, clip, firstNew[i]);
+    }
+    ownerBits_ = nullptr;
+}
+
+// Whether a point of the series being painted, at X with its id, lies over
+// the point that owns a pixel: a later series, a greater X, or at equal X
+// added later. A NaN X sorts after every number.
+bool ChartPainter::LiesOver(const TChart& chart, double x, std::uint32_t id, std::uint32_t owner) const
+{
+    if (owner == 0)
+        return true;
+    const std::uint32_t tag = owner & ~PictureOwners::kIdMask;
+    if (tag != ownerTag_)
+        return ownerTag_ > tag;
+    const std::uint32_t ownerId = owner & PictureOwners::kIdMask;
+    const PointOrder& order = chart.Series(PictureOwners::SlotOf(tag))->Order();
+    const double ownerX = order.XOf(order.Find(ownerId));
+    if (x == ownerX || (std::isnan(x) && std::isnan(ownerX)))
+        return id > ownerId;
+    return std::isnan(x) || x > ownerX;
+}
+
+void ChartPainter::AddSquares(QImage& image, const TChart& chart, const TPointSeries& series, const ChartLayout& layout,
+    const Clip& clip, int firstNew)
+{
+    if (!series.Pointer.Visible)
+        return;
+    const int hs = std::max(0, series.Pointer.HorizSize);
+    const int vs = std::max(0, series.Pointer.VertSize);
+    const QRgb pen = Rgb(series.Pointer.Pen.Color);
+    const PointOrder& order = series.Order();
+    const Pixels px(image);
+    for (int id = firstNew; id < series.Count(); ++id) {
+        const PointOrder::Place place = order.Find(static_cast<PointOrder::Id>(id));
+        const double x = order.XOf(place);
+        const double cx = layout.x.mapping.ExactPixel(x);
+        const double cy = layout.y.mapping.ExactPixel(order.ValueOf(0, place));
+        if (!(cx >= clip.left - hs && cx <= clip.right + hs && cy >= clip.top - vs && cy <= clip.bottom + vs))
+            continue;
+        const int sx = static_cast<int>(cx);
+        const int sy = static_cast<int>(cy);
+        const QRgb fill = Rgb(DrawColor(series, order.ColorOf(place)));
+        const std::uint32_t owner = ownerTag_ | static_cast<std::uint32_t>(id);
+        // Neighbouring pixels mostly have the same owner: decide once for it.
+        std::uint32_t lastOwner = 0xFFFFFFFFu;
+        bool over = false;
+        for (int y = std::max(sy - vs, clip.top); y <= std::min(sy + vs, clip.bottom); ++y) {
+            QRgb* out = px.Row(y);
+            std::uint32_t* owners = OwnerRow(y);
+            for (int xx = std::max(sx - hs, clip.left); xx <= std::min(sx + hs, clip.right); ++xx) {
+                if (owners[xx] != lastOwner) {
+                    lastOwner = owners[xx];
+                    over = LiesOver(chart, x, static_cast<std::uint32_t>(id), lastOwner);
+                }
+                if (!over)
+                    continue;
+                const bool border = y == sy - vs || y == sy + vs || xx == sx - hs || xx == sx + hs;
+                out[xx] = border ? pen : fill;
+                owners[xx] = owner;
+            }
+        }
+    }
+}
+
+void ChartPainter::AddArrows(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
+    const Clip& clip, int firstNew)
+{
+    const int pen = series.Pointer.Pen.Width;
+    const int headLength = series.ArrowHeight();
+    const int headWidth = series.ArrowWidth();
+    UseStamps(pen, headLength, headWidth);
+    const PointOrder& order = series.Order();
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    const Pixels px(image);
+    for (int id = firstNew; id < series.Count(); ++id) {
+        const PointOrder::Place place = order.Find(static_cast<PointOrder::Id>(id));
+        const double x = order.XOf(place);
+        const ExactArrow ends{mx.ExactPixel(x), my.ExactPixel(order.ValueOf(0, place)),
+            mx.ExactPixel(order.ValueOf(1, place)), my.ExactPixel(order.ValueOf(2, place))};
+        if (!(std::isfinite(ends.sx) && std::isfinite(ends.sy) && std::isfinite(ends.ex) && std::isfinite(ends.ey)))
+            continue;
+        const QRgb color = Rgb(DrawColor(series, order.ColorOf(place)));
+        const std::uint32_t owner = ownerTag_ | static_cast<std::uint32_t>(id);
+        std::uint32_t lastOwner = 0xFFFFFFFFu;
+        bool over = false;
+        auto wins = [&](std::uint32_t current) {
+            if (current != lastOwner) {
+                lastOwner = current;
+                over = current != owner && LiesOver(chart, x, static_cast<std::uint32_t>(id), current);
+            }
+            return over;
+        };
+        const double dx = ends.ex - ends.sx;
+        const double dy = ends.ey - ends.sy;
+        if (NeedsClipping(ends) || std::abs(dx) > kLargestStamp || std::abs(dy) > kLargestStamp) {
+            PaintThroughMask(
+                image, clip, color, owner,
+                [&](QPainter& mask) {
+                    DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), pen, headLength, headWidth);
+                },
+                wins);
+            continue;
+        }
+        const Stamp& stamp = *StampFor(static_cast<int>(dx), static_cast<int>(dy));
+        const int sx = static_cast<int>(ends.sx);
+        const int sy = static_cast<int>(ends.sy);
+        for (const Run& run : stamp.runs) {
+            const int y = sy + run.dy;
+            if (y < clip.top || y > clip.bottom)
+                continue;
+            QRgb* out = px.Row(y);
+            std::uint32_t* owners = OwnerRow(y);
+            for (int xx = std::max(sx + run.x0, clip.left); xx <= std::min(sx + run.x1, clip.right); ++xx)
+                if (wins(owners[xx])) {
+                    out[xx] = color;
+                    owners[xx] = owner;
+                }
+        }
+    }
+}
+
+void ChartPainter::UseStamps(int pen, int headLength, int headWidth)
+{
+    if (pen != stampPen_ || headLength != stampHeadLength || headWidth != stampHeadWidth) {
+        nearStamps_.clear();
+        farStamps_.clear();
+        stampPen_ = pen;
+        stampHeadLength = headLength;
+        stampHeadWidth = headWidth;
     }
 }
 
@@ -486,7 +661,8 @@ void ChartPainter::NumberShownSquares(int gw, int gh, std::uint32_t rank)
             const std::uint64_t below = shown_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
             const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
             line[x] = r;
-            shownSquares_[r] = {x, y, gridColor_[static_cast<std::size_t>(y) * gw + x]};
+            const std::size_t cell = static_cast<std::size_t>(y) * gw + x;
+            shownSquares_[r] = {x, y, gridColor_[cell], gridId_[cell]};
         }
     }
 }
@@ -511,8 +687,10 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     const std::size_t cells = static_cast<std::size_t>(gw) * gh;
     if (grid_.size() != cells)
         grid_.assign(cells, 0);
-    if (gridColor_.size() != cells)
+    if (gridColor_.size() != cells) {
         gridColor_.resize(cells);
+        gridId_.resize(cells);
+    }
     direct_.clear();
 
     // Walk the squares that can show, in index order; a later square at the
@@ -530,6 +708,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
     bool many = false;
     std::uint32_t* const grid = grid_.data();
     QRgb* const gridColor = gridColor_.data();
+    std::uint32_t* const gridId = gridId_.data();
     const QRgb* const palette = paletteRgb_.data();
     series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
         const int cx = mx.ToPixel(x) - gx0;
@@ -537,6 +716,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
             return;
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        const std::uint32_t* ids = values.Ids();
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             std::uint32_t r = rank;
@@ -550,14 +730,16 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
                 if (many) {
                     grid[cell] = r;
                     gridColor[cell] = rgb;
+                    gridId[cell] = ids[k];
                     return;
                 }
-                direct_.push_back({cell, rgb});
+                direct_.push_back({cell, rgb, ids[k]});
                 if (direct_.size() > kListedMarkers) {
                     many = true;
                     for (std::uint32_t i = 0; i < direct_.size(); ++i) {
                         grid[direct_[i].cell] = i + 1;
                         gridColor[direct_[i].cell] = direct_[i].rgb;
+                        gridId[direct_[i].cell] = direct_[i].id;
                     }
                 }
             });
@@ -582,6 +764,10 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
             const int y = static_cast<int>(cell / gw) + gy0;
             const int x0 = std::max(x - hs, clip.left), x1 = std::min(x + hs, clip.right);
             const int y0 = std::max(y - vs, clip.top), y1 = std::min(y + vs, clip.bottom);
+            if (ownerBits_) {
+                for (int yy = y0; yy <= y1; ++yy)
+                    std::fill(OwnerRow(yy) + x0, OwnerRow(yy) + x1 + 1, ownerTag_ | direct_[r].id);
+            }
             for (int yy = y0; yy <= y1; ++yy) {
                 QRgb* row = px.Row(yy);
                 if (yy == y - vs || yy == y + vs) {
@@ -609,7 +795,8 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
             if (grid_[cell] != r + 1)
                 continue;
             grid_[cell] = static_cast<std::uint32_t>(shownSquares_.size());
-            shownSquares_.push_back({static_cast<int>(cell % gw), static_cast<int>(cell / gw), direct_[r].rgb});
+            shownSquares_.push_back(
+                {static_cast<int>(cell % gw), static_cast<int>(cell / gw), direct_[r].rgb, direct_[r].id});
         }
     } else {
         NumberShownSquares(gw, gh, rank);
@@ -669,6 +856,7 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
         const std::uint32_t* hy = row(h, y);
         const std::uint32_t* gy = row(g, y + wh - 1);
         QRgb* out = px.Row(clip.top + y) + clip.left;
+        std::uint32_t* owners = ownerBits_ ? OwnerRow(clip.top + y) + clip.left : nullptr;
         const int gyc = y + vs;  // this pixel row in grid cells
         // Neighbouring pixels mostly show the same square: look it up once.
         std::uint32_t last = 0;
@@ -685,6 +873,8 @@ void ChartPainter::FastMarkers(QImage& image, const TPointSeries& series, const 
             const int cy = square.y;
             const bool border = cy - gyc == vs || gyc - cy == vs || cx - (x + hs) == hs || (x + hs) - cx == hs;
             out[x] = border ? pen : square.rgb;
+            if (owners)
+                owners[x] = ownerTag_ | square.id;
         }
     }
 }
@@ -755,6 +945,7 @@ void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const A
     if (a.sy + stamp.maxDy < clip.top || a.sy + stamp.minDy > clip.bottom || a.sx + stamp.maxDx < clip.left
         || a.sx + stamp.minDx > clip.right)
         return;
+    const std::uint32_t owner = ownerTag_ | a.id;
     if (a.sy + stamp.minDy >= clip.top && a.sy + stamp.maxDy <= clip.bottom && a.sx + stamp.minDx >= clip.left
         && a.sx + stamp.maxDx <= clip.right) {
         // All inside, as nearly every arrow is: the runs as offsets from the start pixel.
@@ -764,9 +955,15 @@ void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const A
                 stamp.spans.push_back({static_cast<std::int32_t>(run.dy * stride + run.x0), run.x1 - run.x0 + 1});
             stamp.stride = stride;
         }
-        QRgb* start = bits + a.sy * stride + a.sx;
+        const std::ptrdiff_t at = a.sy * stride + a.sx;
+        QRgb* start = bits + at;
         for (const Span& span : stamp.spans)
             std::fill_n(start + span.offset, span.length, a.color);
+        if (ownerBits_) {
+            std::uint32_t* owners = ownerBits_ + at;
+            for (const Span& span : stamp.spans)
+                std::fill_n(owners + span.offset, span.length, owner);
+        }
         return;
     }
     for (const Run& run : stamp.runs) {
@@ -775,9 +972,38 @@ void ChartPainter::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const A
             continue;
         const int x0 = std::max(a.sx + run.x0, clip.left);
         const int x1 = std::min(a.sx + run.x1, clip.right);
-        QRgb* line = bits + y * stride;
-        for (int x = x0; x <= x1; ++x)
-            line[x] = a.color;
+        if (x0 > x1)
+            continue;
+        std::fill(bits + y * stride + x0, bits + y * stride + x1 + 1, a.color);
+        if (ownerBits_)
+            std::fill(OwnerRow(y) + x0, OwnerRow(y) + x1 + 1, owner);
+    }
+}
+
+void ChartPainter::PaintThroughMask(QImage& image, const Clip& clip, QRgb color, std::uint32_t owner,
+    const std::function<void(QPainter&)>& draw, const std::function<bool(std::uint32_t)>& wins)
+{
+    // The shape drawn white on black, then copied: the same pixels as drawing it on the image.
+    if (mask_.size() != image.size())
+        mask_ = QImage(image.size(), QImage::Format_RGB32);
+    const Pixels maskPixels(mask_);
+    maskPixels.Fill(clip.left, clip.top, clip.right, clip.bottom, 0);
+    {
+        QPainter painter(&mask_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
+        draw(painter);
+    }
+    const Pixels px(image);
+    for (int y = clip.top; y <= clip.bottom; ++y) {
+        const QRgb* shape = maskPixels.Row(y);
+        QRgb* out = px.Row(y);
+        std::uint32_t* owners = OwnerRow(y);
+        for (int x = clip.left; x <= clip.right; ++x)
+            if ((shape[x] & 0xFFFFFF) && (!wins || wins(owners[x]))) {
+                out[x] = color;
+                owners[x] = owner;
+            }
     }
 }
 
@@ -788,13 +1014,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     const int pen = series.Pointer.Pen.Width;
     const int headLength = series.ArrowHeight();
     const int headWidth = series.ArrowWidth();
-    if (pen != stampPen_ || headLength != stampHeadLength || headWidth != stampHeadWidth) {
-        nearStamps_.clear();
-        farStamps_.clear();
-        stampPen_ = pen;
-        stampHeadLength = headLength;
-        stampHeadWidth = headWidth;
-    }
+    UseStamps(pen, headLength, headWidth);
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
     TakePalette(series);
@@ -856,6 +1076,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
         Arrow* const out = arrows_.data();
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        const std::uint32_t* ids = values.Ids();
         // Local copies, so that the stores below cannot make the compiler read them again.
         const AxisMapping mapX = mx;
         const AxisMapping mapY = my;
@@ -879,7 +1100,8 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                     // Drawn as the plain drawing does, from its exact ends; never merged with another.
                     farArrows_.push_back({mapX.ExactPixel(columnX_[c]), mapY.ExactPixel(ys[k]), mapX.ExactPixel(exs[k]),
                         mapY.ExactPixel(eys[k])});
-                    out[survivors++] = {sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), rgb};
+                    out[survivors++] = {
+                        sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), rgb, ids[k]};
                     return;
                 }
                 if (std::abs(dx) <= kSeenShape && std::abs(dy) <= kSeenShape) {
@@ -891,7 +1113,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                             + (dx + kSeenShape)];
                     const bool fresh = mark != generation && (dx | dy) != 0;
                     mark = generation;
-                    out[survivors] = {sx, sy, dx, dy, rgb};
+                    out[survivors] = {sx, sy, dx, dy, rgb, ids[k]};
                     survivors += fresh;
                     return;
                 }
@@ -903,7 +1125,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                     if (!shapes_.Insert(key))
                         return;
                 }
-                out[survivors++] = {sx, sy, dx, dy, rgb};
+                out[survivors++] = {sx, sy, dx, dy, rgb, ids[k]};
             });
         });
     }
@@ -918,6 +1140,16 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     for (std::size_t i = survivors; i-- > 0;) {
         const Arrow& arrow = arrows_[i];
         if (arrow.dx == kFarArrow || std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
+            if (ownerBits_) {
+                PaintThroughMask(image, clip, arrow.color, ownerTag_ | arrow.id, [&](QPainter& mask) {
+                    const ExactArrow ends = arrow.dx == kFarArrow
+                        ? farArrows_[arrow.dy]
+                        : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx),
+                            double(arrow.sy + arrow.dy)};
+                    DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), pen, headLength, headWidth);
+                });
+                continue;
+            }
             if (!painter) {
                 painter = std::make_unique<QPainter>(&image);
                 painter->setRenderHint(QPainter::Antialiasing, false);

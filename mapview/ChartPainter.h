@@ -22,6 +22,7 @@
 #include <QImage>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,21 @@ bool NeedsClipping(const ExactArrow& arrow);
 void DrawExactArrow(QPainter& painter, const ExactArrow& arrow, const QRect& view, QRgb color, int penWidth,
     int headLength, int headWidth);
 
+// Which point shows at each pixel of a kept picture, so that points added
+// later can be painted over it alone: 0 for none, else the series' place in
+// the chart plus one in the top four bits and the point's id below.
+struct PictureOwners {
+    static constexpr int kIdBits = 28;
+    static constexpr std::uint32_t kIdMask = (1u << kIdBits) - 1;
+    static constexpr int kMaxSeries = 15;
+    static std::uint32_t TagOf(int slot) { return static_cast<std::uint32_t>(slot + 1) << kIdBits; }
+    static int SlotOf(std::uint32_t tag) { return static_cast<int>(tag >> kIdBits) - 1; }
+    // False when the picture was drawn without them or they cannot hold its points.
+    bool valid = false;
+    std::ptrdiff_t stride = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class ChartPainter {
 public:
     ChartPainter();
@@ -66,7 +82,15 @@ public:
 
     // Draws the whole view of the chart into the image (Format_RGB32 or
     // Format_ARGB32), filling all of it. The layout is that of the image's size.
-    void Paint(QImage& image, const TChart& chart, ChartPaintMethod method = ChartPaintMethod::Fast);
+    // With owners, the fast drawing also records which point shows at each pixel.
+    void Paint(QImage& image, const TChart& chart, ChartPaintMethod method = ChartPaintMethod::Fast,
+        PictureOwners* owners = nullptr);
+    // Paints the points added since a Paint with owners, the ranges and look
+    // unchanged: those with ids from firstNew[i] on in the chart's series i.
+    // Each pixel a new point covers takes it only where it lies over the
+    // pixel's owner in the order of painting, so the picture is the same as
+    // a whole new Paint.
+    void PaintAdded(QImage& image, const TChart& chart, PictureOwners& owners, const std::vector<int>& firstNew);
 
     // Below this many visible squares they are drawn one by one.
     static constexpr int kDirectMarkerLimit = 1500;
@@ -103,10 +127,18 @@ private:
     struct Arrow {
         std::int32_t sx, sy, dx, dy;
         QRgb color;
+        std::uint32_t id;
     };
     static constexpr std::int32_t kFarArrow = INT32_MIN;
     std::vector<ExactArrow> farArrows_;
 
+    static Clip ClipOf(const ChartLayout& layout, const QImage& image);
+    bool LiesOver(const TChart& chart, double x, std::uint32_t id, std::uint32_t owner) const;
+    void AddSquares(QImage& image, const TChart& chart, const TPointSeries& series, const ChartLayout& layout,
+        const Clip& clip, int firstNew);
+    void AddArrows(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
+        const Clip& clip, int firstNew);
+    void UseStamps(int pen, int headLength, int headWidth);
     void PaintBackground(QImage& image, const TChart& chart, const ChartLayout& layout);
     void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font);
 
@@ -116,7 +148,16 @@ private:
     void FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
     void FastArrows(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
     Stamp* StampFor(int dx, int dy);
-    static void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
+    void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
+    // Draws a shape with QPainter and takes its pixels as the owner's.
+    void PaintThroughMask(QImage& image, const Clip& clip, QRgb color, std::uint32_t owner,
+        const std::function<void(QPainter&)>& draw, const std::function<bool(std::uint32_t)>& wins = {});
+    std::uint32_t* OwnerRow(int y) const { return ownerBits_ + static_cast<std::ptrdiff_t>(y) * ownerStride_; }
+    // The owners being filled by this paint, if any, and the tag of the series being painted.
+    std::uint32_t* ownerBits_ = nullptr;
+    std::ptrdiff_t ownerStride_ = 0;
+    std::uint32_t ownerTag_ = 0;
+    QImage mask_;
     // The drawing colours of the series' palette.
     void TakePalette(const TChartSeries& series);
     void NumberShownSquares(int gw, int gh, std::uint32_t rank);
@@ -151,9 +192,11 @@ private:
     // Square centres: the rank of the last square at each cell, all zero between paints.
     std::vector<std::uint32_t> grid_;
     std::vector<QRgb> gridColor_;
+    std::vector<std::uint32_t> gridId_;
     struct Direct {
         std::uint32_t cell;
         QRgb rgb;
+        std::uint32_t id;
     };
     std::vector<Direct> direct_;
     std::vector<std::uint64_t> shown_;
@@ -165,6 +208,7 @@ private:
     struct Shown {
         int x, y;
         QRgb rgb;
+        std::uint32_t id;
     };
     std::vector<Shown> shownSquares_;
     // A set of non-zero keys that empties in constant time.

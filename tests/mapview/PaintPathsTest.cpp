@@ -163,6 +163,8 @@ struct LimitCase {
     int height = 505;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class PaintLimitTest : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(PaintLimitTest, FastEqualsPlain)
@@ -246,6 +248,8 @@ struct ZoomCase {
     const char* name;
     int zooms;
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
 
 class PaintDeepZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
