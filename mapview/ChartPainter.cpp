@@ -1060,15 +1060,13 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
     const int seenTop = clip.top - reach - kSeenShape;
     const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
     constexpr int kSeenSide = 2 * kSeenShape + 1;
-    seen_.resize(static_cast<std::size_t>(seenRows) * kSeenSide * kSeenSide);
+    static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
+    seen_.resize(static_cast<std::size_t>(seenRows));
     for (std::size_t c = columns_.size(); c-- > 0;) {
         const int sx = mx.ToPixel(columnX_[c]);
         if (c + 1 == columns_.size() || sx != mx.ToPixel(columnX_[c + 1])) {
             shapes_.Clear();
-            if (++seenGeneration_ == 0) {
-                std::fill(seen_.begin(), seen_.end(), 0);
-                seenGeneration_ = 1;
-            }
+            std::fill(seen_.begin(), seen_.end(), 0);
         }
         const ColumnValues& values = *columns_[c];
         if (arrows_.size() < survivors + values.Size())
@@ -1081,8 +1079,7 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
         const AxisMapping mapX = mx;
         const AxisMapping mapY = my;
         const Clip view = clip;
-        std::uint16_t* const seen = seen_.data();
-        const std::uint16_t generation = seenGeneration_;
+        std::uint64_t* const seen = seen_.data();
         const QRgb* const palette = paletteRgb_.data();
         WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
             ForEachShownBackwards(values, fields, [&](std::uint32_t k) {
@@ -1108,11 +1105,10 @@ void ChartPainter::FastArrows(QImage& image, const TArrowSeries& series, const C
                     // Within the culled rows, as |dy| is small. Most of these
                     // are seen already: written always, counted only when new,
                     // so that there is no branch to guess wrong.
-                    std::uint16_t& mark =
-                        seen[(static_cast<std::size_t>(sy - seenTop) * kSeenSide + (dy + kSeenShape)) * kSeenSide
-                            + (dx + kSeenShape)];
-                    const bool fresh = mark != generation && (dx | dy) != 0;
-                    mark = generation;
+                    std::uint64_t& row = seen[sy - seenTop];
+                    const std::uint64_t shape = std::uint64_t{1} << ((dy + kSeenShape) * kSeenSide + dx + kSeenShape);
+                    const bool fresh = !(row & shape) && (dx | dy) != 0;
+                    row |= shape;
                     out[survivors] = {sx, sy, dx, dy, rgb, ids[k]};
                     survivors += fresh;
                     return;

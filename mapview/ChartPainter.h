@@ -266,8 +266,8 @@ private:
         int bits_ = 10;
     };
     KeySet shapes_;
-    std::vector<std::uint16_t> seen_;
-    std::uint16_t seenGeneration_ = 0;
+    // The short shapes seen in one pixel column, a word of bits per start row.
+    std::vector<std::uint64_t> seen_;
     std::vector<Arrow> arrows_;
     std::vector<const ColumnValues*> columns_;
     std::vector<double> columnX_;
