@@ -20,19 +20,17 @@
 
 #include <QFont>
 #include <QImage>
-#include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TChart;
 class TChartSeries;
 class TPointSeries;
 class TArrowSeries;
-class ColumnValues;
 class QPainter;
+class SquarePass;
+class ArrowPass;
 
 enum class ChartPaintMethod { Fast, Plain };
 
@@ -104,176 +102,6 @@ public:
     static constexpr int kSeenShape = 3;
 
 private:
-    struct Clip {
-        int left, top, right, bottom;  // inclusive
-    };
-    // The pixels of one arrow shape, as runs relative to its start pixel.
-    struct Run {
-        std::int16_t dy, x0, x1;
-    };
-    struct Span {
-        std::int32_t offset;
-        int length;
-    };
-    struct Stamp {
-        std::vector<Run> runs;
-        int minDy = 0, maxDy = 0, minDx = 0, maxDx = 0;
-        // The runs as their first pixel's offset from the start pixel, for images of this stride.
-        std::ptrdiff_t stride = 0;
-        std::vector<Span> spans;
-    };
-    // An arrow to paint: its start pixel and shape, or kFarArrow in dx and
-    // its place in farArrows_ in dy.
-    struct Arrow {
-        std::int32_t sx, sy, dx, dy;
-        QRgb color;
-        std::uint32_t id;
-    };
-    static constexpr std::int32_t kFarArrow = INT32_MIN;
-    std::vector<ExactArrow> farArrows_;
-
-    static Clip ClipOf(const ChartLayout& layout, const QImage& image);
-    bool LiesOver(const TChart& chart, double x, std::uint32_t id, std::uint32_t owner) const;
-    void AddSquares(QImage& image, const TChart& chart, const TPointSeries& series, const ChartLayout& layout,
-        const Clip& clip, int firstNew);
-    void AddArrows(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
-        const Clip& clip, int firstNew);
-    void UseStamps(int pen, int headLength, int headWidth);
-    void PaintBackground(QImage& image, const TChart& chart, const ChartLayout& layout);
-    void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font);
-
-    void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
-    void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
-
-    void FastMarkers(QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip);
-    void FastArrows(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
-    Stamp* StampFor(int dx, int dy);
-    void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
-    // Draws a shape with QPainter and takes its pixels as the owner's.
-    void PaintThroughMask(QImage& image, const Clip& clip, QRgb color, std::uint32_t owner,
-        const std::function<void(QPainter&)>& draw, const std::function<bool(std::uint32_t)>& wins = {});
-    std::uint32_t* OwnerRow(int y) const { return ownerBits_ + static_cast<std::ptrdiff_t>(y) * ownerStride_; }
-    // The owners being filled by this paint, if any, and the tag of the series being painted.
-    std::uint32_t* ownerBits_ = nullptr;
-    std::ptrdiff_t ownerStride_ = 0;
-    std::uint32_t ownerTag_ = 0;
-    QImage mask_;
-    // The drawing colours of the series' palette.
-    void TakePalette(const TChartSeries& series);
-    void NumberShownSquares(int gw, int gh, std::uint32_t rank);
-
-    // The pixels of the whole numbers lo..hi on one axis: a big map holds
-    // many points on few distinct values, and a look-up is cheaper than the
-    // rounding. Kept while the mapping stays.
-    class PixelTable {
-    public:
-        // Makes the table cover lo..hi; false when that would not pay for
-        // itself for the given number of points.
-        bool Cover(const AxisMapping& mapping, double lo, double hi, std::size_t points);
-        // The table as plain values, so that the painting loops keep them in
-        // registers; no table when pixels is null.
-        struct Lookup {
-            const std::int32_t* pixels = nullptr;
-            std::int64_t lo = 0;
-        };
-        Lookup View() const { return {pixels_.data(), lo_}; }
-
-    private:
-        AxisMapping mapping_;
-        std::int64_t lo_ = 0;
-        std::int64_t hi_ = -1;
-        std::vector<std::int32_t> pixels_;
-    };
-    PixelTable tableX_;
-    PixelTable tableY_;
-
-    // Kept between paints so that repaints do not allocate.
-    std::vector<QRgb> paletteRgb_;
-    // Square centres: the rank of the last square at each cell, all zero between paints.
-    std::vector<std::uint32_t> grid_;
-    std::vector<QRgb> gridColor_;
-    std::vector<std::uint32_t> gridId_;
-    struct Direct {
-        std::uint32_t cell;
-        QRgb rgb;
-        std::uint32_t id;
-    };
-    std::vector<Direct> direct_;
-    std::vector<std::uint64_t> shown_;
-    std::vector<std::uint32_t> shownBefore_;
-    std::vector<std::uint32_t> rowMax_;
-    std::vector<std::uint32_t> colG_;
-    std::vector<std::uint32_t> colH_;
-    // The squares that can show, in the order of painting: centre in grid cells, colour.
-    struct Shown {
-        int x, y;
-        QRgb rgb;
-        std::uint32_t id;
-    };
-    std::vector<Shown> shownSquares_;
-    // A set of non-zero keys that empties in constant time.
-    class KeySet {
-    public:
-        void Clear()
-        {
-            if (++generation_ == 0) {
-                std::fill(generations_.begin(), generations_.end(), 0);
-                generation_ = 1;
-            }
-            used_ = 0;
-        }
-        // False when the key was there already.
-        bool Insert(std::uint64_t key)
-        {
-            if (2 * (used_ + 1) > keys_.size())
-                Grow();
-            std::size_t i = Slot(key);
-            while (generations_[i] == generation_) {
-                if (keys_[i] == key)
-                    return false;
-                i = (i + 1) & (keys_.size() - 1);
-            }
-            keys_[i] = key;
-            generations_[i] = generation_;
-            ++used_;
-            return true;
-        }
-
-    private:
-        // Fibonacci hashing: the top bits of the product depend on every bit of the key.
-        std::size_t Slot(std::uint64_t key) const
-        {
-            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-        }
-        void Grow()
-        {
-            std::vector<std::uint64_t> keys;
-            for (std::size_t i = 0; i < keys_.size(); ++i)
-                if (generations_[i] == generation_)
-                    keys.push_back(keys_[i]);
-            bits_ = keys_.empty() ? 10 : bits_ + 1;
-            keys_.assign(std::size_t{1} << bits_, 0);
-            generations_.assign(keys_.size(), 0);
-            generation_ = 1;
-            used_ = 0;
-            for (std::uint64_t key : keys)
-                Insert(key);
-        }
-        std::vector<std::uint64_t> keys_;
-        std::vector<std::uint32_t> generations_;
-        std::uint32_t generation_ = 1;
-        std::size_t used_ = 0;
-        int bits_ = 10;
-    };
-    KeySet shapes_;
-    // The short shapes seen in one pixel column, a word of bits per start row.
-    std::vector<std::uint64_t> seen_;
-    std::vector<Arrow> arrows_;
-    std::vector<const ColumnValues*> columns_;
-    std::vector<double> columnX_;
-
-    // Arrow shapes by (dx, dy), for the pen and head they were made with.
-    int stampPen_ = -1, stampHeadLength = -1, stampHeadWidth = -1;
-    std::vector<std::unique_ptr<Stamp>> nearStamps_;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Stamp>> farStamps_;
+    std::unique_ptr<SquarePass> squares_;
+    std::unique_ptr<ArrowPass> arrows_;
 };
