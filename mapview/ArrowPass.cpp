@@ -223,6 +223,12 @@ void ArrowPass::UseStamps(int pen, int headLength, int headWidth)
     }
 }
 
+// The plan: walk the columns that can reach into view latest first; an
+// arrow with the start pixel and shape of one painted later is covered by it
+// and dropped. Paint the survivors in index order by copying each shape's
+// stamp, drawn once with QPainter; shapes too large for a stamp, and arrows
+// whose ends lie too far off, are drawn with QPainter as the plain drawing
+// draws them.
 void ArrowPass::Paint(
     QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip, const OwnerTarget& owners)
 {

@@ -156,6 +156,15 @@ double ChooseLabelStep(AxisRange range, int pixels, const std::function<int(doub
     return step;
 }
 
+std::vector<double> MinorTickValues(const std::vector<double>& labels, double step)
+{
+    std::vector<double> ticks;
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i)
+        for (int k = 1; k <= kMinorTicksBetween; ++k)
+            ticks.push_back(labels[i] + step * k / (kMinorTicksBetween + 1));
+    return ticks;
+}
+
 ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics)
 {
     ChartLayout layout;
@@ -175,6 +184,7 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
     layout.y.mapping = {ranges.y, plot.bottom, plot.bottom - plot.top, -1};
     layout.y.step = ChooseLabelStep(ranges.y, plot.bottom - plot.top, [&](double) { return 2 * metrics.height; });
     layout.y.labels = LabelValues(ranges.y, layout.y.step);
+    layout.y.minorTicks = MinorTickValues(layout.y.labels, layout.y.step);
     int widest = 0;
     for (double v : layout.y.labels)
         widest = std::max(widest, metrics.width(FormatAxisLabel(v)));
@@ -191,6 +201,7 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
         return w + metrics.height;
     });
     layout.x.labels = LabelValues(ranges.x, layout.x.step);
+    layout.x.minorTicks = MinorTickValues(layout.x.labels, layout.x.step);
     return layout;
 }
 

@@ -126,7 +126,11 @@ struct AxisLayout {
     AxisMapping mapping;
     double step = 1;
     std::vector<double> labels;
+    // The values of the small ticks: kMinorTicksBetween evenly between each
+    // two neighbouring labels, none beyond the first or last label.
+    std::vector<double> minorTicks;
 };
+std::vector<double> MinorTickValues(const std::vector<double>& labels, double step);
 
 // Everything the painter and the mouse need to know about where things go.
 struct ChartLayout {

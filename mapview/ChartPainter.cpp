@@ -73,17 +73,18 @@ void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
     // Ticks outwards: at each label, and three small ones between labels.
     const int leftTickEnd = p.left - kAxisLineWidth + 1 - 1;  // first column left of the axis line
     const int bottomTickStart = p.bottom + kAxisLineWidth;
-    auto minor = [](const AxisLayout& axis, auto&& tick) {
-        for (std::size_t i = 0; i + 1 < axis.labels.size(); ++i)
-            for (int k = 1; k <= kMinorTicksBetween; ++k)
-                tick(axis.mapping.ToPixel(axis.labels[i] + axis.step * k / (kMinorTicksBetween + 1)));
-    };
     for (int y : ys)
         px.Fill(leftTickEnd - kMajorTick + 1, y, leftTickEnd, y, kGrey);
-    minor(layout.y, [&](int y) { px.Fill(leftTickEnd - kMinorTick + 1, y, leftTickEnd, y, kGrey); });
+    for (double v : layout.y.minorTicks) {
+        const int y = layout.y.mapping.ToPixel(v);
+        px.Fill(leftTickEnd - kMinorTick + 1, y, leftTickEnd, y, kGrey);
+    }
     for (int x : xs)
         px.Fill(x, bottomTickStart, x, bottomTickStart + kMajorTick - 1, kGrey);
-    minor(layout.x, [&](int x) { px.Fill(x, bottomTickStart, x, bottomTickStart + kMinorTick - 1, kGrey); });
+    for (double v : layout.x.minorTicks) {
+        const int x = layout.x.mapping.ToPixel(v);
+        px.Fill(x, bottomTickStart, x, bottomTickStart + kMinorTick - 1, kGrey);
+    }
 
     // Labels.
     QPainter painter(&image);

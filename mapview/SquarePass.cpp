@@ -61,6 +61,13 @@ void SquarePass::NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t
     }
 }
 
+// The plan: only the last square at each centre can show, so walk the
+// squares in index order and keep, per centre pixel, the rank of the last
+// one. Few squares are then drawn one by one. Otherwise number the shown
+// ranks 1, 2, ... in order, find each pixel's top square as the largest
+// number within a square's size of centres around it (a sliding window
+// maximum, along rows and then down columns), and fill the pixel with that
+// square's border or inside.
 void SquarePass::Paint(
     QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip, const OwnerTarget& owners)
 {
