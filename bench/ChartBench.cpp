@@ -82,6 +82,17 @@ void BM_RepaintCached(benchmark::State& state)
     }
 }
 
+// A whole repaint of the view's kept picture, fitted: as BM_RepaintFitted,
+// and it also records which point shows at each pixel for the next move.
+void BM_RepaintFittedKept(benchmark::State& state)
+{
+    MapScene& scene = WalkScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.chart->UndoZoom();  // draws the next picture whole
+        benchmark::DoNotOptimize(scene.chart->Picture(641, 505).constBits());
+    }
+}
+
 // One more move on a map of N moves, fitted, as the view sees it: the
 // move's points added and the kept picture brought up to date. The median
 // and the slowest of the moves are what a person feels.
@@ -183,6 +194,7 @@ BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
 BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);
 BENCHMARK(BM_RepaintCached)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFittedKept)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneMoreMove)->Arg(100000)->Arg(1000000)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddWest)->Apply(Sizes);
 BENCHMARK(BM_AddSouth)->Apply(Sizes);
