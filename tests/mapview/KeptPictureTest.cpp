@@ -79,6 +79,7 @@ struct WalkCase {
     std::uint64_t seed;
     // How the walk moves; random moves when empty.
     std::function<void(RandomWalk&, MapScene&)> move;
+    int zooms = 1;  // zooms onto the last room, when zoomed
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
@@ -94,7 +95,7 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     scene.Start();
     RandomWalk walk(c.seed);
     walk.RandomMoves(scene.series1, scene.series2, c.before);
-    if (c.zoomHalf > 0)
+    for (int i = 0; c.zoomHalf > 0 && i < c.zooms; ++i)
         ZoomOntoRoom(scene, walk, c.zoomHalf);
     ChartPainter painter;
     PictureOwners owners;
@@ -136,7 +137,9 @@ void ToAndFro(RandomWalk& walk, MapScene& scene)
 INSTANTIATE_TEST_SUITE_P(Walks, KeptPictureTest,
     ::testing::Values(WalkCase{"fitted_from_start", 0, 400, 0, 21, {}}, WalkCase{"fitted_big_map", 5000, 40, 0, 22, {}},
         WalkCase{"zoomed_ten_rooms", 3000, 80, 200, 23, {}}, WalkCase{"zoomed_close", 200, 200, 40, 24, {}},
-        WalkCase{"zoomed_deep", 50, 100, 10, 25, {}}, WalkCase{"fitted_to_and_fro", 30, 120, 0, 26, ToAndFro}),
+        WalkCase{"zoomed_deep", 50, 100, 10, 25, {}}, WalkCase{"fitted_to_and_fro", 30, 120, 0, 26, ToAndFro},
+        // Shapes too large to keep, then ends too far off for QPainter: drawn through a mask.
+        WalkCase{"zoomed_large_shapes", 300, 150, 10, 27, {}, 2}, WalkCase{"zoomed_far_ends", 300, 150, 10, 28, {}, 3}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 // The view on screen: its picture after each move, fitted and after a zoom,
