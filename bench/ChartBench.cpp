@@ -11,10 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,41 @@ void BM_RepaintCached(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(window.constBits());
     }
+}
+
+// A whole repaint of the view's kept picture, fitted: as BM_RepaintFitted,
+// and it also records which point shows at each pixel for the next move.
+void BM_RepaintFittedKept(benchmark::State& state)
+{
+    MapScene& scene = WalkScene(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene.chart->UndoZoom();  // draws the next picture whole
+        benchmark::DoNotOptimize(scene.chart->Picture(641, 505).constBits());
+    }
+}
+
+// One more move on a map of N moves, fitted, as the view sees it: the
+// move's points added and the kept picture brought up to date. The median
+// and the slowest of the moves are what a person feels.
+void BM_OneMoreMove(benchmark::State& state)
+{
+    MapScene scene;
+    scene.Start();
+    RandomWalk walk;
+    walk.RandomMoves(scene.series1, scene.series2, static_cast<int>(state.range(0)));
+    scene.chart->Picture(641, 505);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        walk.RandomMove(scene.series1, scene.series2);
+        benchmark::DoNotOptimize(scene.chart->Picture(641, 505).constBits());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds.push_back(took.count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_ms"] = seconds[seconds.size() / 2] * 1e3;
+    state.counters["slowest_ms"] = seconds.back() * 1e3;
 }
 
 // The floor: a plain fill of an image of the view's size.
@@ -169,6 +207,8 @@ BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
 BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);
 BENCHMARK(BM_RepaintCached)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFittedKept)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMoreMove)->Arg(100000)->Arg(1000000)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddWest)->Apply(Sizes);
 BENCHMARK(BM_AddSouth)->Apply(Sizes);
 BENCHMARK(BM_AddRandomWalk)->Apply(Sizes);

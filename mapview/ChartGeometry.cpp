@@ -156,6 +156,15 @@ double ChooseLabelStep(AxisRange range, int pixels, const std::function<int(doub
     return step;
 }
 
+std::vector<double> MinorTickValues(const std::vector<double>& labels, double step)
+{
+    std::vector<double> ticks;
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i)
+        for (int k = 1; k <= kMinorTicksBetween; ++k)
+            ticks.push_back(labels[i] + step * k / (kMinorTicksBetween + 1));
+    return ticks;
+}
+
 ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics)
 {
     ChartLayout layout;
@@ -175,6 +184,7 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
     layout.y.mapping = {ranges.y, plot.bottom, plot.bottom - plot.top, -1};
     layout.y.step = ChooseLabelStep(ranges.y, plot.bottom - plot.top, [&](double) { return 2 * metrics.height; });
     layout.y.labels = LabelValues(ranges.y, layout.y.step);
+    layout.y.minorTicks = MinorTickValues(layout.y.labels, layout.y.step);
     int widest = 0;
     for (double v : layout.y.labels)
         widest = std::max(widest, metrics.width(FormatAxisLabel(v)));
@@ -191,6 +201,7 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
         return w + metrics.height;
     });
     layout.x.labels = LabelValues(ranges.x, layout.x.step);
+    layout.x.minorTicks = MinorTickValues(layout.x.labels, layout.x.step);
     return layout;
 }
 
@@ -205,4 +216,16 @@ ArrowHead ArrowBarbs(int dx, int dy, int headLength, int headWidth)
     const double by = dy - back * uy;
     return {
         RoundPixel(bx - side * uy), RoundPixel(by + side * ux), RoundPixel(bx + side * uy), RoundPixel(by - side * ux)};
+}
+
+ArrowHead ArrowBarbsFromTip(double dx, double dy, int headLength, int headWidth)
+{
+    const double length = std::hypot(dx, dy);
+    const double back = std::min<double>(RoundHalfAway(length), headLength);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const double side = headWidth / 2.0;
+    auto whole = [](double v) { return static_cast<int>(RoundHalfAway(v)); };
+    return {whole(-back * ux - side * uy), whole(-back * uy + side * ux), whole(-back * ux + side * uy),
+        whole(-back * uy - side * ux)};
 }

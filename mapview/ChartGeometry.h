@@ -46,6 +46,9 @@ inline std::int32_t RoundPixel(double v)
     return static_cast<std::int32_t>(t);
 }
 
+// Rounds to the nearest whole number, halves away from zero, in doubles.
+inline double RoundHalfAway(double v) { return std::round(v); }
+
 // One axis of the plot: the value min sits on pixel origin, max on origin +
 // direction * span (direction -1 for the Y axis, which grows upwards).
 struct AxisMapping {
@@ -58,6 +61,12 @@ struct AxisMapping {
     std::int32_t ToPixel(double v) const
     {
         return origin + direction * RoundPixel((v - range.min) * span / (range.max - range.min));
+    }
+    // The same pixel without the clamp, for a point however far off the view;
+    // not a number when the range is.
+    double ExactPixel(double v) const
+    {
+        return origin + direction * RoundHalfAway((v - range.min) * span / (range.max - range.min));
     }
     // The value whose pixel is p, exact (no rounding), so ToPixel(FromPixel(p)) == p.
     double FromPixel(double p) const { return range.min + (p - origin) * direction * (range.max - range.min) / span; }
@@ -117,7 +126,11 @@ struct AxisLayout {
     AxisMapping mapping;
     double step = 1;
     std::vector<double> labels;
+    // The values of the small ticks: kMinorTicksBetween evenly between each
+    // two neighbouring labels, none beyond the first or last label.
+    std::vector<double> minorTicks;
 };
+std::vector<double> MinorTickValues(const std::vector<double>& labels, double step);
 
 // Everything the painter and the mouse need to know about where things go.
 struct ChartLayout {
@@ -140,3 +153,5 @@ struct ArrowHead {
     int x1, y1, x2, y2;
 };
 ArrowHead ArrowBarbs(int dx, int dy, int headLength = 10, int headWidth = 10);
+// The same barb ends for a shaft of any length, as offsets from the tip.
+ArrowHead ArrowBarbsFromTip(double dx, double dy, int headLength = 10, int headWidth = 10);

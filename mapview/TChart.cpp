@@ -125,12 +125,14 @@ void TChart::Invalidate()
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
+    drawWhole_ = true;
     Invalidate();
 }
 
 void TChart::RemoveSeries(TChartSeries* series)
 {
     series_.erase(std::remove(series_.begin(), series_.end(), series), series_.end());
+    drawWhole_ = true;
     Invalidate();
 }
 
@@ -151,6 +153,7 @@ void TChart::ZoomRect(int left, int top, int right, int bottom)
     const double y1 = layout.y.mapping.FromPixel(bottom);
     userRanges_ = {{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}};
     zoomed_ = true;
+    drawWhole_ = true;
     Invalidate();
 }
 
@@ -168,24 +171,72 @@ void TChart::ScrollBy(int dx, int dy)
     r.y.max += uy;
     userRanges_ = r;
     zoomed_ = true;
+    drawWhole_ = true;
     Invalidate();
 }
 
 void TChart::UndoZoom()
 {
     zoomed_ = false;
+    drawWhole_ = true;
     Invalidate();
 }
 
 void TChart::PaintTo(QImage& image, ChartPaintMethod method) const { painter_->Paint(image, *this, method); }
+
+TChart::PaintedFrom TChart::PaintedFromNow(int width, int height) const
+{
+    PaintedFrom now;
+    now.width = width;
+    now.height = height;
+    now.ranges = AxisRanges();
+    for (const TChartSeries* s : series_) {
+        SeriesLook look{s, s->Active, s->SeriesColor, false, 0, 0, 0, 0};
+        if (auto* points = dynamic_cast<const TPointSeries*>(s))
+            look = {s, s->Active, s->SeriesColor, points->Pointer.Visible, points->Pointer.HorizSize,
+                points->Pointer.VertSize, points->Pointer.Pen.Width, points->Pointer.Pen.Color};
+        now.looks.push_back(look);
+        now.counts.push_back(s->Count());
+    }
+    now.color = Color;
+    now.bevel = BevelOuter;
+    now.bevelWidth = BevelWidth;
+    now.backColor = BackWall.Brush.Color;
+    now.backStyle = BackWall.Brush.Style;
+    now.font = labelFont_.key();
+    return now;
+}
+
+bool TChart::OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const
+{
+    const PaintedFrom& was = painted_;
+    if (now.width != was.width || now.height != was.height || !(now.ranges.x == was.ranges.x)
+        || !(now.ranges.y == was.ranges.y) || now.looks != was.looks || now.color != was.color || now.bevel != was.bevel
+        || now.bevelWidth != was.bevelWidth || now.backColor != was.backColor || now.backStyle != was.backStyle
+        || now.font != was.font)
+        return false;
+    for (std::size_t i = 0; i < now.counts.size(); ++i)
+        if (now.counts[i] < was.counts[i] || now.counts[i] > static_cast<int>(PictureOwners::kIdMask))
+            return false;
+    firstNew = was.counts;
+    return true;
+}
 
 const QImage& TChart::Picture(int width, int height)
 {
     if (!pictureValid_ || picture_.width() != width || picture_.height() != height) {
         if (picture_.width() != width || picture_.height() != height)
             picture_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
-        if (!picture_.isNull())
-            PaintTo(picture_);
+        if (!picture_.isNull()) {
+            PaintedFrom now = PaintedFromNow(width, height);
+            std::vector<int> firstNew;
+            if (!drawWhole_ && owners_.valid && OnlyAdded(now, firstNew))
+                painter_->PaintAdded(picture_, *this, owners_, firstNew);
+            else
+                painter_->Paint(picture_, *this, ChartPaintMethod::Fast, &owners_);
+            painted_ = std::move(now);
+            drawWhole_ = false;
+        }
         pictureValid_ = true;
     }
     return picture_;

@@ -90,7 +90,40 @@ private:
     bool zoomed_ = false;
     ChartRanges userRanges_;
     QFont labelFont_;
+    // What the kept picture was drawn from: when only points were added
+    // since, and nothing else changed, only they are painted into it.
+    struct SeriesLook {
+        const TChartSeries* series;
+        bool active;
+        TColor color;
+        bool pointer;
+        int horizSize, vertSize, penWidth;
+        TColor penColor;
+        bool operator==(const SeriesLook&) const = default;
+    };
+    struct PaintedFrom {
+        int width = -1;
+        int height = -1;
+        ChartRanges ranges;
+        std::vector<SeriesLook> looks;
+        std::vector<int> counts;
+        TColor color = 0;
+        TPanelBevel bevel = bvNone;
+        int bevelWidth = 0;
+        TColor backColor = 0;
+        TBrushStyle backStyle = bsClear;
+        QString font;
+    };
+    PaintedFrom PaintedFromNow(int width, int height) const;
+    // True when now differs from painted_ only by points added; firstNew
+    // then holds each series' count before.
+    bool OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const;
+
     std::unique_ptr<ChartPainter> painter_;
     QImage picture_;
     bool pictureValid_ = false;
+    PictureOwners owners_;
+    PaintedFrom painted_;
+    // Set by a zoom, a scroll, an undo and a change of series: the next picture is drawn whole.
+    bool drawWhole_ = true;
 };

@@ -1,0 +1,448 @@
+#include "ArrowPass.h"
+
+#include "TChart.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+using namespace painting;
+
+void DrawArrow(
+    QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth)
+{
+    if (sx == ex && sy == ey)
+        return;
+    painter.setPen(QPen(QColor::fromRgb(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const ArrowHead head = ArrowBarbs(ex - sx, ey - sy, headLength, headWidth);
+    painter.drawLine(sx, sy, ex, ey);
+    painter.drawLine(ex, ey, sx + head.x1, sy + head.y1);
+    painter.drawLine(ex, ey, sx + head.x2, sy + head.y2);
+}
+
+bool NeedsClipping(const ExactArrow& a)
+{
+    auto near = [](double v) { return v >= -kDirectCoordinate && v <= kDirectCoordinate; };
+    return !(near(a.sx) && near(a.sy) && near(a.ex) && near(a.ey));
+}
+
+void DrawExactArrow(
+    QPainter& painter, const ExactArrow& a, const QRect& view, QRgb color, int penWidth, int headLength, int headWidth)
+{
+    if (!(std::isfinite(a.sx) && std::isfinite(a.sy) && std::isfinite(a.ex) && std::isfinite(a.ey)))
+        return;
+    if (!NeedsClipping(a)) {
+        DrawArrow(painter, static_cast<int>(a.sx), static_cast<int>(a.sy), static_cast<int>(a.ex),
+            static_cast<int>(a.ey), color, penWidth, headLength, headWidth);
+        return;
+    }
+    // Cut the shaft to the view grown by the pen, so that its caps stay
+    // outside; long doubles keep the cut points on the line even when both
+    // ends lie far off.
+    using Real = long double;
+    const Real dx = Real(a.ex) - a.sx;
+    const Real dy = Real(a.ey) - a.sy;
+    const int margin = std::abs(penWidth) + 2;
+    Real t0 = 0;
+    Real t1 = 1;
+    // Keeps the part of the shaft where p * t <= q.
+    auto keep = [&](Real p, Real q) {
+        if (p == 0)
+            return q >= 0;
+        const Real t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    painter.setPen(QPen(QColor::fromRgb(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (keep(-dx, a.sx - Real(view.left() - margin)) && keep(dx, Real(view.right() + margin) - a.sx)
+        && keep(-dy, a.sy - Real(view.top() - margin)) && keep(dy, Real(view.bottom() + margin) - a.sy)) {
+        // Each cut point from the nearer end, which is the more exact.
+        auto at = [&](Real t) {
+            return t < 0.5
+                ? QPointF(static_cast<double>(a.sx + t * dx), static_cast<double>(a.sy + t * dy))
+                : QPointF(static_cast<double>(a.ex - (1 - t) * dx), static_cast<double>(a.ey - (1 - t) * dy));
+        };
+        painter.drawLine(QLineF(at(t0), at(t1)));
+    }
+    // The head reaches only this far from the tip.
+    const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + margin;
+    if (a.ex < view.left() - reach || a.ex > view.right() + reach || a.ey < view.top() - reach
+        || a.ey > view.bottom() + reach)
+        return;
+    const ArrowHead head = ArrowBarbsFromTip(static_cast<double>(dx), static_cast<double>(dy), headLength, headWidth);
+    const int tx = static_cast<int>(a.ex);
+    const int ty = static_cast<int>(a.ey);
+    painter.drawLine(tx, ty, tx + head.x1, ty + head.y1);
+    painter.drawLine(tx, ty, tx + head.x2, ty + head.y2);
+}
+
+ArrowPass::Stamp* ArrowPass::StampFor(int dx, int dy)
+{
+    std::unique_ptr<Stamp>* slot = nullptr;
+    if (std::abs(dx) <= kNearShape && std::abs(dy) <= kNearShape) {
+        const int side = 2 * kNearShape + 1;
+        if (nearStamps_.empty())
+            nearStamps_.resize(static_cast<std::size_t>(side) * side);
+        slot = &nearStamps_[static_cast<std::size_t>(dy + kNearShape) * side + (dx + kNearShape)];
+    } else {
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx)) << 32) | static_cast<std::uint32_t>(dy);
+        slot = &farStamps_[key];
+    }
+    if (*slot)
+        return slot->get();
+
+    // Draw the shape once with the same calls as the plain drawing, then keep its pixels.
+    const int pad = stampHeadLength + stampHeadWidth / 2 + stampPen_ + 2;
+    const int w = std::abs(dx) + 2 * pad + 1;
+    const int h = std::abs(dy) + 2 * pad + 1;
+    QImage shape(w, h, QImage::Format_RGB32);
+    shape.fill(0);
+    const int sx = pad + std::max(0, -dx);
+    const int sy = pad + std::max(0, -dy);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        DrawArrow(painter, sx, sy, sx + dx, sy + dy, qRgb(255, 255, 255), stampPen_, stampHeadLength, stampHeadWidth);
+    }
+    auto stamp = std::make_unique<Stamp>();
+    bool first = true;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < w;) {
+            if ((line[x] & 0xFFFFFF) == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end + 1 < w && (line[end + 1] & 0xFFFFFF) != 0)
+                ++end;
+            const Run run{static_cast<std::int16_t>(y - sy), static_cast<std::int16_t>(x - sx),
+                static_cast<std::int16_t>(end - sx)};
+            stamp->runs.push_back(run);
+            if (first) {
+                stamp->minDy = stamp->maxDy = run.dy;
+                stamp->minDx = run.x0;
+                stamp->maxDx = run.x1;
+                first = false;
+            }
+            stamp->minDy = std::min<int>(stamp->minDy, run.dy);
+            stamp->maxDy = std::max<int>(stamp->maxDy, run.dy);
+            stamp->minDx = std::min<int>(stamp->minDx, run.x0);
+            stamp->maxDx = std::max<int>(stamp->maxDx, run.x1);
+            x = end + 1;
+        }
+    }
+    *slot = std::move(stamp);
+    return slot->get();
+}
+
+void ArrowPass::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& a, const Clip& clip)
+{
+    if (a.sy + stamp.maxDy < clip.top || a.sy + stamp.minDy > clip.bottom || a.sx + stamp.maxDx < clip.left
+        || a.sx + stamp.minDx > clip.right)
+        return;
+    const std::uint32_t owner = owners_.tag | a.id;
+    if (a.sy + stamp.minDy >= clip.top && a.sy + stamp.maxDy <= clip.bottom && a.sx + stamp.minDx >= clip.left
+        && a.sx + stamp.maxDx <= clip.right) {
+        // All inside, as nearly every arrow is: the runs as offsets from the start pixel.
+        if (stamp.stride != stride) {
+            stamp.spans.clear();
+            for (const Run& run : stamp.runs)
+                stamp.spans.push_back({static_cast<std::int32_t>(run.dy * stride + run.x0), run.x1 - run.x0 + 1});
+            stamp.stride = stride;
+        }
+        const std::ptrdiff_t at = a.sy * stride + a.sx;
+        QRgb* start = bits + at;
+        for (const Span& span : stamp.spans)
+            std::fill_n(start + span.offset, span.length, a.color);
+        if (owners_.bits) {
+            std::uint32_t* owners = owners_.bits + at;
+            for (const Span& span : stamp.spans)
+                std::fill_n(owners + span.offset, span.length, owner);
+        }
+        return;
+    }
+    for (const Run& run : stamp.runs) {
+        const int y = a.sy + run.dy;
+        if (y < clip.top || y > clip.bottom)
+            continue;
+        const int x0 = std::max(a.sx + run.x0, clip.left);
+        const int x1 = std::min(a.sx + run.x1, clip.right);
+        if (x0 > x1)
+            continue;
+        std::fill(bits + y * stride + x0, bits + y * stride + x1 + 1, a.color);
+        if (owners_.bits)
+            std::fill(owners_.Row(y) + x0, owners_.Row(y) + x1 + 1, owner);
+    }
+}
+
+void ArrowPass::PaintThroughMask(QImage& image, const Clip& clip, QRgb color, std::uint32_t owner,
+    const std::function<void(QPainter&)>& draw, const std::function<bool(std::uint32_t)>& wins)
+{
+    // The shape drawn white on black, then copied: the same pixels as drawing it on the image.
+    if (mask_.size() != image.size())
+        mask_ = QImage(image.size(), QImage::Format_RGB32);
+    const Pixels maskPixels(mask_);
+    maskPixels.Fill(clip.left, clip.top, clip.right, clip.bottom, 0);
+    {
+        QPainter painter(&mask_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
+        draw(painter);
+    }
+    const Pixels px(image);
+    for (int y = clip.top; y <= clip.bottom; ++y) {
+        const QRgb* shape = maskPixels.Row(y);
+        QRgb* out = px.Row(y);
+        std::uint32_t* owners = owners_.Row(y);
+        for (int x = clip.left; x <= clip.right; ++x)
+            if ((shape[x] & 0xFFFFFF) && (!wins || wins(owners[x]))) {
+                out[x] = color;
+                owners[x] = owner;
+            }
+    }
+}
+
+void ArrowPass::UseStamps(int pen, int headLength, int headWidth)
+{
+    if (pen != stampPen_ || headLength != stampHeadLength || headWidth != stampHeadWidth) {
+        nearStamps_.clear();
+        farStamps_.clear();
+        stampPen_ = pen;
+        stampHeadLength = headLength;
+        stampHeadWidth = headWidth;
+    }
+}
+
+// The plan: walk the columns that can reach into view latest first; an
+// arrow with the start pixel and shape of one painted later is covered by it
+// and dropped. Paint the survivors in index order by copying each shape's
+// stamp, drawn once with QPainter; shapes too large for a stamp, and arrows
+// whose ends lie too far off, are drawn with QPainter as the plain drawing
+// draws them.
+void ArrowPass::Paint(
+    QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip, const OwnerTarget& owners)
+{
+    owners_ = owners;
+    if (series.Count() == 0)
+        return;
+    const int pen = series.Pointer.Pen.Width;
+    const int headLength = series.ArrowHeight();
+    const int headWidth = series.ArrowWidth();
+    UseStamps(pen, headLength, headWidth);
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    TakePalette(series, palette_);
+    const int fields = series.Order().Fields();
+    const PixelTable::Lookup tx = series.EndXValues.HasNumbers()
+            && tableX_.Cover(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), series.Count())
+        ? tableX_.View()
+        : PixelTable::Lookup{};
+    const PixelTable::Lookup ty = series.YValues.HasNumbers() && series.EndYValues.HasNumbers()
+            && tableY_.Cover(my, std::min(series.YValues.MinValue(), series.EndYValues.MinValue()),
+                std::max(series.YValues.MaxValue(), series.EndYValues.MaxValue()), series.Count())
+        ? tableY_.View()
+        : PixelTable::Lookup{};
+    // How far an arrow's pixels reach beyond its two ends: head and pen.
+    const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
+
+    // Columns whose arrows may show: the start X within the view widened by
+    // the head and the longest arrow of the series.
+    const double reachX = series.MaxReachX();
+    const double a = mx.FromPixel(clip.left - reach - 1);
+    const double b = mx.FromPixel(clip.right + reach + 1);
+    const double lo = std::min(a, b) - reachX;
+    const double hi = std::max(a, b) + reachX;
+    columns_.clear();
+    columnX_.clear();
+    series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
+        columns_.push_back(&values);
+        columnX_.push_back(x);
+    });
+
+    // Walk backwards, so the first arrow of a shape at a place is the one
+    // painted last; an earlier arrow with the same start and end pixels is
+    // covered by it completely and is dropped. Columns are in ascending X, so
+    // those that share a pixel column stand together: the set of shapes seen
+    // only has to span one such group, and stays small and in cache.
+    // Short shapes, nearly all of a big map, are looked up in a plain table
+    // by start row and shape; the others in the hash set.
+    // arrows_ is only a buffer that grows: the first survivors of it count.
+    std::size_t survivors = 0;
+    farArrows_.clear();
+    auto far = [](int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; };
+    auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
+    const int seenTop = clip.top - reach - kSeenShape;
+    const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
+    constexpr int kSeenSide = 2 * kSeenShape + 1;
+    static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
+    seen_.resize(static_cast<std::size_t>(seenRows));
+    for (std::size_t c = columns_.size(); c-- > 0;) {
+        const int sx = mx.ToPixel(columnX_[c]);
+        if (c + 1 == columns_.size() || sx != mx.ToPixel(columnX_[c + 1])) {
+            shapes_.Clear();
+            std::fill(seen_.begin(), seen_.end(), 0);
+        }
+        const ColumnValues& values = *columns_[c];
+        if (arrows_.size() < survivors + values.Size())
+            arrows_.resize(std::max(2 * arrows_.size(), survivors + values.Size()));
+        Arrow* const out = arrows_.data();
+        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
+        const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        const auto ids = values.Ids();
+        // Local copies, so that the stores below cannot make the compiler read them again.
+        const AxisMapping mapX = mx;
+        const AxisMapping mapY = my;
+        const Clip view = clip;
+        std::uint64_t* const seen = seen_.data();
+        const QRgb* const palette = palette_.data();
+        WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
+            ForEachShownBackwards(values, fields, [&](std::uint32_t k) {
+                const int ex = Pixel(exs[k], mapX, tx);
+                if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
+                    return;
+                const int sy = Pixel(ys[k], mapY, ty);
+                const int ey = Pixel(eys[k], mapY, ty);
+                if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
+                    return;
+                const int dx = ex - sx;
+                const int dy = ey - sy;
+                const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
+                if (far(sx) || far(sy) || far(ex) || far(ey)) {
+                    // Drawn as the plain drawing does, from its exact ends; never merged with another.
+                    farArrows_.push_back({mapX.ExactPixel(columnX_[c]), mapY.ExactPixel(ys[k]), mapX.ExactPixel(exs[k]),
+                        mapY.ExactPixel(eys[k])});
+                    out[survivors++] = {
+                        sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), rgb, ids[k]};
+                    return;
+                }
+                if (std::abs(dx) <= kSeenShape && std::abs(dy) <= kSeenShape) {
+                    // Within the culled rows, as |dy| is small. Most of these
+                    // are seen already: written always, counted only when new,
+                    // so that there is no branch to guess wrong.
+                    std::uint64_t& row = seen[sy - seenTop];
+                    const std::uint64_t shape = std::uint64_t{1} << ((dy + kSeenShape) * kSeenSide + dx + kSeenShape);
+                    const bool fresh = !(row & shape) && (dx | dy) != 0;
+                    row |= shape;
+                    out[survivors] = {sx, sy, dx, dy, rgb, ids[k]};
+                    survivors += fresh;
+                    return;
+                }
+                if (in16(sy) && in16(dx) && in16(dy)) {
+                    // Never 0: dx and dy are not both 0.
+                    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
+                        | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16)
+                        | static_cast<std::uint16_t>(dy);
+                    if (!shapes_.Insert(key))
+                        return;
+                }
+                out[survivors++] = {sx, sy, dx, dy, rgb, ids[k]};
+            });
+        });
+    }
+
+    // Paint the survivors in index order. Shapes too large to keep are drawn
+    // with QPainter as the plain drawing does.
+    // The pixels are taken before any painter opens on the image.
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+    std::unique_ptr<QPainter> painter;
+    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    for (std::size_t i = survivors; i-- > 0;) {
+        const Arrow& arrow = arrows_[i];
+        if (arrow.dx == kFarArrow || std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
+            if (owners_.bits) {
+                PaintThroughMask(image, clip, arrow.color, owners_.tag | arrow.id, [&](QPainter& mask) {
+                    const ExactArrow ends = arrow.dx == kFarArrow
+                        ? farArrows_[arrow.dy]
+                        : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx),
+                            double(arrow.sy + arrow.dy)};
+                    DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), pen, headLength, headWidth);
+                });
+                continue;
+            }
+            if (!painter) {
+                painter = std::make_unique<QPainter>(&image);
+                painter->setRenderHint(QPainter::Antialiasing, false);
+                painter->setClipRect(view);
+            }
+            if (arrow.dx == kFarArrow) {
+                DrawExactArrow(*painter, farArrows_[arrow.dy], view, arrow.color, pen, headLength, headWidth);
+                continue;
+            }
+            DrawArrow(*painter, arrow.sx, arrow.sy, arrow.sx + arrow.dx, arrow.sy + arrow.dy, arrow.color, pen,
+                headLength, headWidth);
+            continue;
+        }
+        Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
+    }
+}
+
+void ArrowPass::Add(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
+    const Clip& clip, const OwnerTarget& owners, int firstNew)
+{
+    owners_ = owners;
+    const int pen = series.Pointer.Pen.Width;
+    const int headLength = series.ArrowHeight();
+    const int headWidth = series.ArrowWidth();
+    UseStamps(pen, headLength, headWidth);
+    const PointOrder& order = series.Order();
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    const Pixels px(image);
+    for (int id = firstNew; id < series.Count(); ++id) {
+        const PointOrder::Place place = order.Find(static_cast<PointOrder::Id>(id));
+        const double x = order.XOf(place);
+        const ExactArrow ends{mx.ExactPixel(x), my.ExactPixel(order.ValueOf(0, place)),
+            mx.ExactPixel(order.ValueOf(1, place)), my.ExactPixel(order.ValueOf(2, place))};
+        if (!(std::isfinite(ends.sx) && std::isfinite(ends.sy) && std::isfinite(ends.ex) && std::isfinite(ends.ey)))
+            continue;
+        const QRgb color = Rgb(DrawColor(series, order.ColorOf(place)));
+        const std::uint32_t owner = owners_.tag | static_cast<std::uint32_t>(id);
+        std::uint32_t lastOwner = 0xFFFFFFFFu;
+        bool over = false;
+        auto wins = [&](std::uint32_t current) {
+            if (current != lastOwner) {
+                lastOwner = current;
+                over = current != owner && LiesOver(chart, owners_.tag, x, static_cast<std::uint32_t>(id), current);
+            }
+            return over;
+        };
+        const double dx = ends.ex - ends.sx;
+        const double dy = ends.ey - ends.sy;
+        if (NeedsClipping(ends) || std::abs(dx) > kLargestStamp || std::abs(dy) > kLargestStamp) {
+            PaintThroughMask(
+                image, clip, color, owner,
+                [&](QPainter& mask) {
+                    DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), pen, headLength, headWidth);
+                },
+                wins);
+            continue;
+        }
+        const Stamp& stamp = *StampFor(static_cast<int>(dx), static_cast<int>(dy));
+        const int sx = static_cast<int>(ends.sx);
+        const int sy = static_cast<int>(ends.sy);
+        for (const Run& run : stamp.runs) {
+            const int y = sy + run.dy;
+            if (y < clip.top || y > clip.bottom)
+                continue;
+            QRgb* out = px.Row(y);
+            std::uint32_t* owners = owners_.Row(y);
+            for (int xx = std::max(sx + run.x0, clip.left); xx <= std::min(sx + run.x1, clip.right); ++xx)
+                if (wins(owners[xx])) {
+                    out[xx] = color;
+                    owners[xx] = owner;
+                }
+        }
+    }
+}

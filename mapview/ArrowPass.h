@@ -1,0 +1,139 @@
+#pragma once
+// The arrows of an arrow series: each shape drawn once with QPainter and
+// kept as runs of pixels (a stamp), then copied wherever it is needed.
+
+#include "ChartPainter.h"
+#include "PaintSupport.h"
+
+#include <QImage>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ArrowPass {
+public:
+    // Paints every arrow of the series that can show, as the plain drawing
+    // would in index order, and records its owners when asked.
+    void Paint(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const painting::Clip& clip,
+        const painting::OwnerTarget& owners);
+    // Paints the arrows with ids from firstNew on over a kept picture.
+    void Add(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
+        const painting::Clip& clip, const painting::OwnerTarget& owners, int firstNew);
+
+private:
+    static constexpr int kLargestStamp = ChartPainter::kLargestStamp;
+    static constexpr int kNearShape = ChartPainter::kNearShape;
+    static constexpr int kSeenShape = ChartPainter::kSeenShape;
+    using Clip = painting::Clip;
+
+    // The pixels of one arrow shape, as runs relative to its start pixel.
+    struct Run {
+        std::int16_t dy, x0, x1;
+    };
+    struct Span {
+        std::int32_t offset;
+        int length;
+    };
+    struct Stamp {
+        std::vector<Run> runs;
+        int minDy = 0, maxDy = 0, minDx = 0, maxDx = 0;
+        // The runs as their first pixel's offset from the start pixel, for images of this stride.
+        std::ptrdiff_t stride = 0;
+        std::vector<Span> spans;
+    };
+    // An arrow to paint: its start pixel and shape, or kFarArrow in dx and
+    // its place in farArrows_ in dy.
+    struct Arrow {
+        std::int32_t sx, sy, dx, dy;
+        QRgb color;
+        std::uint32_t id;
+    };
+    static constexpr std::int32_t kFarArrow = INT32_MIN;
+
+    Stamp* StampFor(int dx, int dy);
+    void UseStamps(int pen, int headLength, int headWidth);
+    void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
+    // Draws a shape with QPainter and takes its pixels as the owner's where wins allows.
+    void PaintThroughMask(QImage& image, const Clip& clip, QRgb color, std::uint32_t owner,
+        const std::function<void(QPainter&)>& draw, const std::function<bool(std::uint32_t)>& wins = {});
+
+    // A set of non-zero keys that empties in constant time.
+    class KeySet {
+    public:
+        void Clear()
+        {
+            if (++generation_ == 0) {
+                std::fill(generations_.begin(), generations_.end(), 0);
+                generation_ = 1;
+            }
+            used_ = 0;
+        }
+        // False when the key was there already.
+        bool Insert(std::uint64_t key)
+        {
+            if (2 * (used_ + 1) > keys_.size())
+                Grow();
+            std::size_t i = Slot(key);
+            while (generations_[i] == generation_) {
+                if (keys_[i] == key)
+                    return false;
+                i = (i + 1) & (keys_.size() - 1);
+            }
+            keys_[i] = key;
+            generations_[i] = generation_;
+            ++used_;
+            return true;
+        }
+
+    private:
+        // Fibonacci hashing: the top bits of the product depend on every bit of the key.
+        std::size_t Slot(std::uint64_t key) const
+        {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        }
+        void Grow()
+        {
+            std::vector<std::uint64_t> keys;
+            for (std::size_t i = 0; i < keys_.size(); ++i)
+                if (generations_[i] == generation_)
+                    keys.push_back(keys_[i]);
+            bits_ = keys_.empty() ? 10 : bits_ + 1;
+            keys_.assign(std::size_t{1} << bits_, 0);
+            generations_.assign(keys_.size(), 0);
+            generation_ = 1;
+            used_ = 0;
+            for (std::uint64_t key : keys)
+                Insert(key);
+        }
+        std::vector<std::uint64_t> keys_;
+        std::vector<std::uint32_t> generations_;
+        std::uint32_t generation_ = 1;
+        std::size_t used_ = 0;
+        int bits_ = 10;
+    };
+
+    painting::OwnerTarget owners_;
+    std::vector<QRgb> palette_;
+    painting::PixelTable tableX_;
+    painting::PixelTable tableY_;
+    // The columns whose arrows may show, and their X.
+    std::vector<const ColumnValues*> columns_;
+    std::vector<double> columnX_;
+    // The arrows that survive the walk, latest first; a buffer that only grows.
+    std::vector<Arrow> arrows_;
+    // The exact ends of arrows too far off for stamps.
+    std::vector<ExactArrow> farArrows_;
+    // Longer shapes seen in one pixel column, by start row and shape.
+    KeySet shapes_;
+    // The short shapes seen in one pixel column, a word of bits per start row.
+    std::vector<std::uint64_t> seen_;
+    // Scratch picture for shapes drawn with QPainter while owners are recorded.
+    QImage mask_;
+    // Arrow shapes by (dx, dy), for the pen and head they were made with.
+    int stampPen_ = -1, stampHeadLength = -1, stampHeadWidth = -1;
+    std::vector<std::unique_ptr<Stamp>> nearStamps_;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Stamp>> farStamps_;
+};

@@ -1,0 +1,329 @@
+#include "SquarePass.h"
+
+#include "TChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace painting;
+
+namespace {
+
+// out[i] = max(in[i .. i + w - 1]) for i in 0 .. n - w, in O(n) (van Herk /
+// Gil-Werman): a prefix maximum and a suffix maximum within blocks of w.
+void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::uint32_t* prefix, std::uint32_t* suffix)
+{
+    for (int b = 0; b < n; b += w) {
+        const int e = std::min(b + w, n);
+        prefix[b] = in[b];
+        for (int j = b + 1; j < e; ++j)
+            prefix[j] = std::max(prefix[j - 1], in[j]);
+        suffix[e - 1] = in[e - 1];
+        for (int j = e - 2; j >= b; --j)
+            suffix[j] = std::max(suffix[j + 1], in[j]);
+    }
+    for (int i = 0; i + w <= n; ++i)
+        out[i] = std::max(suffix[i], prefix[i + w - 1]);
+}
+
+}  // namespace
+
+// Only the last square at each centre can show: numbers those in rank order
+// 1, 2, ... (a rank's new number counts the shown ranks up to it), so that
+// what is kept per square is as small as the lastAtCentre, however many squares
+// were walked.
+void SquarePass::NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t rank)
+{
+    const std::size_t words = rank / 64 + 1;
+    shownBits_.assign(words, 0);
+    for (std::uint32_t v : lastAtCentre_)
+        if (v)
+            shownBits_[v / 64] |= std::uint64_t{1} << (v % 64);
+    shownBefore_.resize(words);
+    std::uint32_t total = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        shownBefore_[w] = total;
+        total += static_cast<std::uint32_t>(std::popcount(shownBits_[w]));
+    }
+    shownSquares_.resize(total + 1);
+    for (int y = 0; y < gridHeight; ++y) {
+        std::uint32_t* line = &lastAtCentre_[static_cast<std::size_t>(y) * gridWidth];
+        for (int x = 0; x < gridWidth; ++x) {
+            const std::uint32_t v = line[x];
+            if (!v)
+                continue;
+            const std::uint64_t below = shownBits_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
+            const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
+            line[x] = r;
+            const std::size_t cell = static_cast<std::size_t>(y) * gridWidth + x;
+            shownSquares_[r] = {x, y, colorAtCentre_[cell], idAtCentre_[cell]};
+        }
+    }
+}
+
+// The plan: only the last square at each centre can show, so walk the
+// squares in index order and keep, per centre pixel, the rank of the last
+// one. Few squares are then drawn one by one. Otherwise number the shown
+// ranks 1, 2, ... in order, find each pixel's top square as the largest
+// number within a square's size of centres around it (a sliding window
+// maximum, along rows and then down columns), and fill the pixel with that
+// square's border or inside.
+void SquarePass::Paint(
+    QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip, const OwnerTarget& owners)
+{
+    owners_ = owners;
+    if (!series.Pointer.Visible || series.Count() == 0)
+        return;
+    const int halfWidth = std::max(0, series.Pointer.HorizSize);
+    const int halfHeight = std::max(0, series.Pointer.VertSize);
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    TakePalette(series, palette_);
+
+    // A square can only show if its centre is within this lastAtCentre: the inside
+    // of the frame and a square's half size around it. The lastAtCentre is all zero
+    // between paints, so a paint with few squares clears only their cells.
+    const int gridLeft = clip.left - halfWidth;
+    const int gridTop = clip.top - halfHeight;
+    const int gridWidth = clip.right - clip.left + 1 + 2 * halfWidth;
+    const int gridHeight = clip.bottom - clip.top + 1 + 2 * halfHeight;
+    const std::size_t cells = static_cast<std::size_t>(gridWidth) * gridHeight;
+    if (lastAtCentre_.size() != cells)
+        lastAtCentre_.assign(cells, 0);
+    if (colorAtCentre_.size() != cells) {
+        colorAtCentre_.resize(cells);
+        idAtCentre_.resize(cells);
+    }
+    listed_.clear();
+
+    // Walk the squares that can show, in index order; a later square at the
+    // same centre hides an earlier one completely, so each cell keeps the
+    // last. Ranks grow with the index, so a larger rank is painted later.
+    // Up to kListedMarkers squares are only listed; past that they go to the grid of centres.
+    const double lo = std::min(mx.FromPixel(gridLeft - 1), mx.FromPixel(gridLeft + gridWidth));
+    const double hi = std::max(mx.FromPixel(gridLeft - 1), mx.FromPixel(gridLeft + gridWidth));
+    const int fields = series.Order().Fields();
+    const PixelTable::Lookup ty = series.YValues.HasNumbers()
+            && tableY_.Cover(my, series.YValues.MinValue(), series.YValues.MaxValue(), series.Count())
+        ? tableY_.View()
+        : PixelTable::Lookup{};
+    std::uint32_t rank = 0;
+    bool many = false;
+    std::uint32_t* const lastAtCentre = lastAtCentre_.data();
+    QRgb* const colorAtCentre = colorAtCentre_.data();
+    std::uint32_t* const idAtCentre = idAtCentre_.data();
+    const QRgb* const palette = palette_.data();
+    series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
+        const int cx = mx.ToPixel(x) - gridLeft;
+        if (cx < 0 || cx >= gridWidth)
+            return;
+        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
+        const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        const auto ids = values.Ids();
+        const AxisMapping mapping = my;
+        WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
+            std::uint32_t r = rank;
+            ForEachShown(values, fields, [&](std::uint32_t k) {
+                const int cy = Pixel(ys[k], mapping, ty) - gridTop;
+                if (cy < 0 || cy >= gridHeight)
+                    return;
+                const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gridWidth + cx;
+                const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
+                ++r;
+                if (many) {
+                    lastAtCentre[cell] = r;
+                    colorAtCentre[cell] = rgb;
+                    idAtCentre[cell] = ids[k];
+                    return;
+                }
+                listed_.push_back({cell, rgb, ids[k]});
+                if (listed_.size() > kListedMarkers) {
+                    many = true;
+                    for (std::uint32_t i = 0; i < listed_.size(); ++i) {
+                        lastAtCentre[listed_[i].cell] = i + 1;
+                        colorAtCentre[listed_[i].cell] = listed_[i].rgb;
+                        idAtCentre[listed_[i].cell] = listed_[i].id;
+                    }
+                }
+            });
+            rank = r;
+        });
+    });
+    if (rank == 0)
+        return;
+
+    const Pixels px(image);
+    const QRgb pen = Rgb(series.Pointer.Pen.Color);
+    if (!many) {
+        for (std::uint32_t r = 0; r < listed_.size(); ++r)
+            lastAtCentre_[listed_[r].cell] = r + 1;
+    }
+    if (rank <= static_cast<std::uint32_t>(kDirectMarkerLimit)) {
+        for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+            const std::uint32_t cell = listed_[r].cell;
+            if (lastAtCentre_[cell] != r + 1)
+                continue;  // covered by a later square at the same centre
+            const int x = static_cast<int>(cell % gridWidth) + gridLeft;
+            const int y = static_cast<int>(cell / gridWidth) + gridTop;
+            const int x0 = std::max(x - halfWidth, clip.left), x1 = std::min(x + halfWidth, clip.right);
+            const int y0 = std::max(y - halfHeight, clip.top), y1 = std::min(y + halfHeight, clip.bottom);
+            if (owners_.bits) {
+                for (int yy = y0; yy <= y1; ++yy)
+                    std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
+            }
+            for (int yy = y0; yy <= y1; ++yy) {
+                QRgb* row = px.Row(yy);
+                if (yy == y - halfHeight || yy == y + halfHeight) {
+                    std::fill(row + x0, row + x1 + 1, pen);
+                    continue;
+                }
+                std::fill(row + x0, row + x1 + 1, listed_[r].rgb);
+                if (x - halfWidth >= clip.left)
+                    row[x - halfWidth] = pen;
+                if (x + halfWidth <= clip.right)
+                    row[x + halfWidth] = pen;
+            }
+        }
+        for (const Listed& d : listed_)
+            lastAtCentre_[d.cell] = 0;
+        return;
+    }
+
+    if (!many) {
+        // Only the last square at each centre can show: number those 1, 2, ...
+        // in the order of painting, so that the list the pixels look up is short.
+        shownSquares_.resize(1);
+        for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+            const std::uint32_t cell = listed_[r].cell;
+            if (lastAtCentre_[cell] != r + 1)
+                continue;
+            lastAtCentre_[cell] = static_cast<std::uint32_t>(shownSquares_.size());
+            shownSquares_.push_back({static_cast<int>(cell % gridWidth), static_cast<int>(cell / gridWidth),
+                listed_[r].rgb, listed_[r].id});
+        }
+    } else {
+        NumberShownSquares(gridWidth, gridHeight, rank);
+    }
+
+    // The top square over each pixel is the largest rank within a
+    // (2 halfWidth + 1) x (2 halfHeight + 1) window of centres around it.
+    const int insideWidth = gridWidth - 2 * halfWidth;  // = inside width
+    const int insideHeight = gridHeight - 2 * halfHeight;
+    const int windowWidth = 2 * halfWidth + 1;
+    const int windowHeight = 2 * halfHeight + 1;
+    rowWindowMax_.resize(static_cast<std::size_t>(gridHeight) * insideWidth);
+    blockPrefixMax_.resize(std::max<std::size_t>(static_cast<std::size_t>(gridHeight) * insideWidth, gridWidth));
+    blockSuffixMax_.resize(std::max<std::size_t>(static_cast<std::size_t>(gridHeight) * insideWidth, gridWidth));
+    for (int y = 0; y < gridHeight; ++y) {
+        const std::uint32_t* in = &lastAtCentre_[static_cast<std::size_t>(y) * gridWidth];
+        std::uint32_t* out = &rowWindowMax_[static_cast<std::size_t>(y) * insideWidth];
+        if (std::all_of(in, in + gridWidth, [](std::uint32_t v) { return v == 0; })) {
+            std::fill(out, out + insideWidth, 0);
+            continue;
+        }
+        SlidingMax(in, out, gridWidth, windowWidth, blockPrefixMax_.data(), blockSuffixMax_.data());
+    }
+    if (many) {
+        std::fill(lastAtCentre_.begin(), lastAtCentre_.end(), 0);
+    } else {
+        for (const Listed& d : listed_)
+            lastAtCentre_[d.cell] = 0;
+    }
+    // Down the columns, a row at a time so that the inner loops run along memory.
+    std::uint32_t* g = blockPrefixMax_.data();
+    std::uint32_t* h = blockSuffixMax_.data();
+    auto row = [insideWidth](std::uint32_t* base, int y) { return base + static_cast<std::size_t>(y) * insideWidth; };
+    for (int y = 0; y < gridHeight; ++y) {
+        const std::uint32_t* a = row(rowWindowMax_.data(), y);
+        std::uint32_t* prefixRow = row(g, y);
+        if (y % windowHeight == 0) {
+            std::copy(a, a + insideWidth, prefixRow);
+        } else {
+            const std::uint32_t* prev = row(g, y - 1);
+            for (int x = 0; x < insideWidth; ++x)
+                prefixRow[x] = std::max(prev[x], a[x]);
+        }
+    }
+    for (int y = gridHeight - 1; y >= 0; --y) {
+        const std::uint32_t* a = row(rowWindowMax_.data(), y);
+        std::uint32_t* suffixRow = row(h, y);
+        if (y % windowHeight == windowHeight - 1 || y == gridHeight - 1) {
+            std::copy(a, a + insideWidth, suffixRow);
+        } else {
+            const std::uint32_t* next = row(h, y + 1);
+            for (int x = 0; x < insideWidth; ++x)
+                suffixRow[x] = std::max(next[x], a[x]);
+        }
+    }
+    for (int y = 0; y < insideHeight; ++y) {
+        const std::uint32_t* suffixRow = row(h, y);
+        const std::uint32_t* prefixRow = row(g, y + windowHeight - 1);
+        QRgb* out = px.Row(clip.top + y) + clip.left;
+        std::uint32_t* owners = owners_.bits ? owners_.Row(clip.top + y) + clip.left : nullptr;
+        const int gridRow = y + halfHeight;  // this pixel row in lastAtCentre cells
+        // Neighbouring pixels mostly show the same square: look it up once.
+        std::uint32_t last = 0;
+        Shown square{};
+        for (int x = 0; x < insideWidth; ++x) {
+            const std::uint32_t r = std::max(suffixRow[x], prefixRow[x]);
+            if (r == 0)
+                continue;
+            if (r != last) {
+                square = shownSquares_[r];
+                last = r;
+            }
+            const int cx = square.x;
+            const int cy = square.y;
+            const bool border = cy - gridRow == halfHeight || gridRow - cy == halfHeight
+                || cx - (x + halfWidth) == halfWidth || (x + halfWidth) - cx == halfWidth;
+            out[x] = border ? pen : square.rgb;
+            if (owners)
+                owners[x] = owners_.tag | square.id;
+        }
+    }
+}
+
+void SquarePass::Add(QImage& image, const TChart& chart, const TPointSeries& series, const ChartLayout& layout,
+    const Clip& clip, const OwnerTarget& owners, int firstNew)
+{
+    owners_ = owners;
+    if (!series.Pointer.Visible)
+        return;
+    const int halfWidth = std::max(0, series.Pointer.HorizSize);
+    const int halfHeight = std::max(0, series.Pointer.VertSize);
+    const QRgb pen = Rgb(series.Pointer.Pen.Color);
+    const PointOrder& order = series.Order();
+    const Pixels px(image);
+    for (int id = firstNew; id < series.Count(); ++id) {
+        const PointOrder::Place place = order.Find(static_cast<PointOrder::Id>(id));
+        const double x = order.XOf(place);
+        const double cx = layout.x.mapping.ExactPixel(x);
+        const double cy = layout.y.mapping.ExactPixel(order.ValueOf(0, place));
+        if (!(cx >= clip.left - halfWidth && cx <= clip.right + halfWidth && cy >= clip.top - halfHeight
+                && cy <= clip.bottom + halfHeight))
+            continue;
+        const int sx = static_cast<int>(cx);
+        const int sy = static_cast<int>(cy);
+        const QRgb fill = Rgb(DrawColor(series, order.ColorOf(place)));
+        const std::uint32_t owner = owners_.tag | static_cast<std::uint32_t>(id);
+        // Neighbouring pixels mostly have the same owner: decide once for it.
+        std::uint32_t lastOwner = 0xFFFFFFFFu;
+        bool over = false;
+        for (int y = std::max(sy - halfHeight, clip.top); y <= std::min(sy + halfHeight, clip.bottom); ++y) {
+            QRgb* out = px.Row(y);
+            std::uint32_t* owners = owners_.Row(y);
+            for (int xx = std::max(sx - halfWidth, clip.left); xx <= std::min(sx + halfWidth, clip.right); ++xx) {
+                if (owners[xx] != lastOwner) {
+                    lastOwner = owners[xx];
+                    over = LiesOver(chart, owners_.tag, x, static_cast<std::uint32_t>(id), lastOwner);
+                }
+                if (!over)
+                    continue;
+                const bool border =
+                    y == sy - halfHeight || y == sy + halfHeight || xx == sx - halfWidth || xx == sx + halfWidth;
+                out[xx] = border ? pen : fill;
+                owners[xx] = owner;
+            }
+        }
+    }
+}

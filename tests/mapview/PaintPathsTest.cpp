@@ -1,0 +1,348 @@
+// The fast drawing takes other paths past each of its limits; every one of
+// them must give the pixels of the plain drawing. Deep zooms must keep an
+// arrow on the line that the mapping gives.
+
+#include "mapview/ChartPainter.h"
+// The shared scene fixtures, by their bare names where a fixtures library provides them.
+#if __has_include("MapScene.h")
+#include "MapScene.h"
+#include "RandomWalk.h"
+#else
+#include "bench/MapScene.h"
+#include "bench/RandomWalk.h"
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+QImage Draw(const TChart& chart, ChartPaintMethod method, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    chart.PaintTo(image, method);
+    return image;
+}
+
+// Writes both pictures and their difference (differing pixels magenta, the
+// rest faded) next to the test program, and says where.
+std::string WritePictures(const std::string& name, const QImage& actual, const QImage& expected)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/artefacts";
+    QDir().mkpath(folder);
+    QImage diff(actual.size(), QImage::Format_RGB32);
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const int grey = 160 + qGray(a) * 95 / 255;
+            diff.setPixel(x, y, a == expected.pixel(x, y) ? qRgb(grey, grey, grey) : qRgb(255, 0, 255));
+        }
+    const QString base = folder + "/" + QString::fromStdString(name);
+    actual.save(base + "-fast.png");
+    expected.save(base + "-plain.png");
+    diff.save(base + "-diff.png");
+    return (base + "-fast.png, " + base + "-plain.png, " + base + "-diff.png").toStdString();
+}
+
+::testing::AssertionResult FastEqualsPlain(const TChart& chart, int width, int height, const std::string& name)
+{
+    const QImage plain = Draw(chart, ChartPaintMethod::Plain, width, height);
+    const QImage fast = Draw(chart, ChartPaintMethod::Fast, width, height);
+    int differ = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differ += fast.pixel(x, y) != plain.pixel(x, y);
+    if (differ == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " pixels differ; see " << WritePictures(name, fast, plain);
+}
+
+// A place on the whole-number lattice of the start range, row by row, that
+// skips the start room so that it stays shown.
+std::pair<int, int> LatticePlace(int i, int columns, int step)
+{
+    const int skip = (300 / step) * columns + 300 / step;  // the index that lands on (0, 0)
+    if (i >= skip)
+        ++i;
+    return {-300 + step * (i % columns), -300 + step * (i / columns)};
+}
+
+// n shown squares in all, the start room's among them, each at its own place.
+void Squares(MapScene& scene, int n)
+{
+    const TColor colors[] = {clWhite, clBlue, clBlack, clYellow};
+    const int step = n > 9000 ? 1 : 6;
+    const int columns = 600 / step + 1;
+    for (int i = 0; i + 1 < n; ++i) {
+        const auto [x, y] = LatticePlace(i, columns, step);
+        scene.series1->AddXY(x, y, "", colors[i % 4]);
+    }
+}
+
+// About 30 pixels per room step, the start room in the middle.
+void ZoomOntoStart(MapScene& scene, int half = 60)
+{
+    const ChartLayout layout = scene.chart->Layout();
+    const int x = layout.x.mapping.ToPixel(0);
+    const int y = layout.y.mapping.ToPixel(0);
+    scene.chart->ZoomRect(x - half, y - half, x + half, y + half);
+}
+
+// Arrows from near the start room whose shapes measure exactly length pixels
+// across or down, in several directions, with the same shape more than once.
+void ArrowsOfLength(MapScene& scene, int length)
+{
+    const ChartLayout layout = scene.chart->Layout();
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    const int x0 = mx.ToPixel(0);
+    const int y0 = my.ToPixel(0);
+    const int shapes[][2] = {{length, 0}, {-length, length / 2}, {length / 3, -length}, {0, length}, {length, length}};
+    const TColor colors[] = {clRed, clGreen};
+    int n = 0;
+    for (const auto& shape : shapes)
+        for (int place = 0; place < 3; ++place) {
+            // Start pixels near the middle, so that a shape shows at least in part.
+            const int sx = x0 - shape[0] / 2 + 7 * place;
+            const int sy = y0 - shape[1] / 2 + 5 * place;
+            scene.series2->AddArrow(mx.FromPixel(sx), my.FromPixel(sy), mx.FromPixel(sx + shape[0]),
+                my.FromPixel(sy + shape[1]), "", colors[n++ % 2]);
+        }
+}
+
+// Short arrows stacked on one start, each shape twice, in other colours.
+void ShortArrows(MapScene& scene, int length)
+{
+    const ChartLayout layout = scene.chart->Layout();
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    const int x0 = mx.ToPixel(0);
+    const int y0 = my.ToPixel(0);
+    const TColor colors[] = {clRed, clGreen, clBlue};
+    int n = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int dy = -length; dy <= length; dy += length)
+            for (int dx = -length; dx <= length; dx += length)
+                for (int start : {0, 30}) {
+                    scene.series2->AddArrow(mx.FromPixel(x0 + start), my.FromPixel(y0), mx.FromPixel(x0 + start + dx),
+                        my.FromPixel(y0 + dy), "", colors[n++ % 3]);
+                }
+}
+
+// Arrows whose end lies at the given pixel, far right of the view.
+void FarEnd(MapScene& scene, int endPixel)
+{
+    ZoomOntoStart(scene, 20);
+    const ChartLayout layout = scene.chart->Layout();
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    const int y0 = my.ToPixel(0);
+    scene.series2->AddArrow(0, 0, mx.FromPixel(endPixel), my.FromPixel(y0 - endPixel / 4), "", clRed);
+    scene.series2->AddArrow(mx.FromPixel(endPixel), 0, mx.FromPixel(mx.ToPixel(0) + 3), 0, "", clGreen);
+}
+
+void Walk(MapScene& scene, int moves, bool zoomed)
+{
+    RandomWalk walk(static_cast<std::uint64_t>(moves) + 11);
+    walk.RandomMoves(scene.series1, scene.series2, moves);
+    if (zoomed)
+        ZoomOntoStart(scene, 90);
+}
+
+struct LimitCase {
+    const char* name;
+    std::function<void(MapScene&)> build;
+    int width = 641;
+    int height = 505;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class PaintLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(PaintLimitTest, FastEqualsPlain)
+{
+    const LimitCase& c = GetParam();
+    MapScene scene;
+    scene.Start();
+    c.build(scene);
+    EXPECT_TRUE(FastEqualsPlain(*scene.chart, c.width, c.height, c.name));
+}
+
+const int kDirect = ChartPainter::kDirectMarkerLimit;
+const int kListed = static_cast<int>(ChartPainter::kListedMarkers);
+const int kStamp = ChartPainter::kLargestStamp;
+const int kNear = ChartPainter::kNearShape;
+const int kSeen = ChartPainter::kSeenShape;
+const int kCoordinate = static_cast<int>(kDirectCoordinate);
+
+LimitCase OnlySquares(const char* name, int n)
+{
+    return {name, [n](MapScene& s) { Squares(s, n); }};
+}
+LimitCase ZoomedArrows(const char* name, int length)
+{
+    return {name, [length](MapScene& s) {
+                ZoomOntoStart(s);
+                ArrowsOfLength(s, length);
+            }};
+}
+LimitCase FittedArrows(const char* name, int length)
+{
+    return {name, [length](MapScene& s) { ArrowsOfLength(s, length); }};
+}
+LimitCase Stacked(const char* name, int length)
+{
+    return {name, [length](MapScene& s) { ShortArrows(s, length); }};
+}
+LimitCase FarArrow(const char* name, int endPixel)
+{
+    return {name, [endPixel](MapScene& s) { FarEnd(s, endPixel); }};
+}
+LimitCase Sized(const char* name, int width, int height, int moves, bool zoomed)
+{
+    return {name, [moves, zoomed](MapScene& s) { Walk(s, moves, zoomed); }, width, height};
+}
+// One square and one arrow whose values span count whole numbers on the Y axis.
+LimitCase Spanning(const char* name, int count)
+{
+    return {name, [count](MapScene& s) {
+                s.series1->AddXY(21, -300 + count - 1, "", clBlue);
+                s.series2->AddArrow(0, 0, 0, -300 + count - 1, "", clRed);
+                s.series1->AddXY(0, 100, "", clWhite);
+            }};
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
+    ::testing::Values(OnlySquares("squares_below_direct_limit", kDirect - 1),
+        OnlySquares("squares_at_direct_limit", kDirect), OnlySquares("squares_above_direct_limit", kDirect + 1),
+        OnlySquares("squares_below_listed_limit", kListed - 1), OnlySquares("squares_at_listed_limit", kListed),
+        OnlySquares("squares_above_listed_limit", kListed + 1), FittedArrows("shapes_below_near_table", kNear - 1),
+        FittedArrows("shapes_at_near_table", kNear), FittedArrows("shapes_above_near_table", kNear + 1),
+        ZoomedArrows("shapes_below_largest_stamp", kStamp - 1), ZoomedArrows("shapes_at_largest_stamp", kStamp),
+        ZoomedArrows("shapes_above_largest_stamp", kStamp + 1), Stacked("stacked_below_seen_table", kSeen - 1),
+        Stacked("stacked_at_seen_table", kSeen), Stacked("stacked_above_seen_table", kSeen + 1),
+        FarArrow("end_below_direct_coordinate", kCoordinate - 1), FarArrow("end_at_direct_coordinate", kCoordinate),
+        FarArrow("end_above_direct_coordinate", kCoordinate + 1), Spanning("span_at_pixel_table", 65536),
+        Spanning("span_above_pixel_table", 65537), Sized("image_1x1", 1, 1, 40, false),
+        Sized("image_2x2", 2, 2, 40, false), Sized("image_3x3", 3, 3, 40, true),
+        Sized("image_1x505", 1, 505, 40, false), Sized("image_641x1", 641, 1, 40, true),
+        Sized("image_2x505", 2, 505, 40, true), Sized("image_641x3", 641, 3, 40, false),
+        Sized("image_17x17", 17, 17, 40, true), Sized("image_40x40", 40, 40, 300, false),
+        Sized("image_64x48_zoomed", 64, 48, 300, true), Sized("image_101x77", 101, 77, 300, false),
+        Sized("image_642x507", 642, 507, 2000, false), Sized("image_643x509_zoomed", 643, 509, 2000, true),
+        Sized("image_1283x1011", 1283, 1011, 2000, false)),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// A green arrow north-east out of the start room, then up to twelve zooms
+// of 18 x 18 pixels onto the start room: the shaft stays on the line from
+// the start pixel to the end pixel that the mapping gives.
+struct ZoomCase {
+    const char* name;
+    int zooms;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
+
+class PaintDeepZoomTest : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(PaintDeepZoomTest, ArrowFollowsTheMapping)
+{
+    const ZoomCase& c = GetParam();
+    MapScene scene;
+    scene.Start();
+    RandomWalk walk;
+    walk.Move(scene.series1, scene.series2, 2, 1u << 2);  // north-east: an arrow to (20, 25)
+    for (int i = 0; i < c.zooms; ++i) {
+        const ChartLayout layout = scene.chart->Layout();
+        const int x = layout.x.mapping.ToPixel(0);
+        const int y = layout.y.mapping.ToPixel(0);
+        scene.chart->ZoomRect(x - 9, y - 9, x + 9, y + 9);
+    }
+    const ChartLayout layout = scene.chart->Layout();
+    const PlotRect& plot = layout.plot;
+    const double sx = layout.x.mapping.ExactPixel(0);
+    const double sy = layout.y.mapping.ExactPixel(0);
+    const double ex = layout.x.mapping.ExactPixel(20);
+    const double ey = layout.y.mapping.ExactPixel(25);
+    const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, 641, 505);
+
+    // Points along the shaft inside the view, the tip among them when it shows.
+    auto green = [&](double px, double py) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((image.pixel(static_cast<int>(std::lround(px)) + dx, static_cast<int>(std::lround(py)) + dy)
+                        & 0xFFFFFF)
+                    == 0x008000)
+                    return true;
+        return false;
+    };
+    auto inside = [&](double px, double py) {
+        return px >= plot.left + 3 && px <= plot.right - 3 && py >= plot.top + 3 && py <= plot.bottom - 3;
+    };
+    int checked = 0;
+    for (double t : {1.0, 0.75, 0.5, 0.25, 1e-2, 1e-4, 1e-6, 1e-8, 1e-10, 1e-12, 1e-14, 1e-16}) {
+        // From the start: t times the shaft, or at most 200 pixels along it.
+        const double length = std::hypot(ex - sx, ey - sy);
+        const double along = std::min(t * length, 200.0 * t / (t + 1e-30));
+        const double px = sx + (ex - sx) / length * along;
+        const double py = sy + (ey - sy) / length * along;
+        if (along < 3 || !inside(px, py))
+            continue;
+        EXPECT_TRUE(green(px, py)) << c.name << ": no arrow near " << px << "," << py << " (end " << ex << "," << ey
+                                   << "); see " << WritePictures(c.name, image, image);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << c.name;
+    EXPECT_TRUE(FastEqualsPlain(*scene.chart, 641, 505, c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(DeepZooms, PaintDeepZoomTest,
+    ::testing::Values(ZoomCase{"zooms_0", 0}, ZoomCase{"zooms_1", 1}, ZoomCase{"zooms_2", 2}, ZoomCase{"zooms_3", 3},
+        ZoomCase{"zooms_4", 4}, ZoomCase{"zooms_5", 5}, ZoomCase{"zooms_6", 6}, ZoomCase{"zooms_7", 7},
+        ZoomCase{"zooms_8", 8}, ZoomCase{"zooms_9", 9}, ZoomCase{"zooms_10", 10}, ZoomCase{"zooms_11", 11},
+        ZoomCase{"zooms_12", 12}),
+    [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+
+// Where an arrow's end lies too far off for QPainter, its cut shaft gives
+// the pixels of the whole one inside the view.
+TEST(PaintClippedArrowTest, CutShaftGivesThePixelsOfTheWholeOne)
+{
+    const QRect view(10, 10, 180, 180);
+    // Just past the limit, where QPainter still draws the whole arrow exactly.
+    const int ends[][4] = {{100, 100, 40000, 12000}, {-40000, 150, 150, 40}, {50, -35000, 120, 35000},
+        {-36000, -36000, 36000, 35000}, {100, 100, -45000, 100}, {-39999, 33333, 39999, -33331},
+        {33000, 33000, 101, 99}};
+    for (const auto& e : ends) {
+        QImage whole(200, 200, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        QImage cut = whole;
+        {
+            QPainter painter(&whole);
+            painter.setClipRect(view);
+            DrawArrow(painter, e[0], e[1], e[2], e[3], qRgb(255, 0, 0), 4, 10, 10);
+        }
+        {
+            QPainter painter(&cut);
+            painter.setClipRect(view);
+            const ExactArrow arrow{double(e[0]), double(e[1]), double(e[2]), double(e[3])};
+            ASSERT_TRUE(NeedsClipping(arrow));
+            DrawExactArrow(painter, arrow, view, qRgb(255, 0, 0), 4, 10, 10);
+        }
+        int differ = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                differ += whole.pixel(x, y) != cut.pixel(x, y);
+        EXPECT_EQ(differ, 0) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << "; see "
+                             << WritePictures("clipped-arrow", cut, whole);
+    }
+}
+
+}  // namespace
