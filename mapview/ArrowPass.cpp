@@ -298,7 +298,7 @@ void ArrowPass::Paint(
         Arrow* const out = arrows_.data();
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
-        const auto ids = values.Ids();
+        auto ids = values.Ids();
         // Local copies, so that the stores below cannot make the compiler read them again.
         const AxisMapping mapX = mx;
         const AxisMapping mapY = my;

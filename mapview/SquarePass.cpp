@@ -119,7 +119,7 @@ void SquarePass::Paint(
             return;
         const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
         const TColor* colors = indexes ? nullptr : values.Colors(fields);
-        const auto ids = values.Ids();
+        auto ids = values.Ids();
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             std::uint32_t r = rank;

@@ -59,6 +59,12 @@ private:
 };
 
 class ColumnValues {
+    // Ids first .. first + n - 1 at positions position .. position + n - 1.
+    struct IdRun {
+        std::uint32_t first;
+        std::uint32_t position;
+    };
+
 public:
     static constexpr int kMaxFields = 3;
 
@@ -73,12 +79,33 @@ public:
               }) - 1);
         return run.first + (k - run.position);
     }
-    // Ids()[k] reads as Id(k).
-    struct IdView {
-        const ColumnValues* values;
-        std::uint32_t operator[](std::uint32_t k) const { return values->Id(k); }
+    // Ids()[k] reads as Id(k), in steps that cost nothing while k moves
+    // through the column in either direction; Id(k) searches every time.
+    class IdCursor {
+    public:
+        explicit IdCursor(const ColumnValues& values)
+            : first_(values.firstRun_)
+            , runs_(values.extra_ ? values.extra_->runs.data() : nullptr)
+            , count_(values.extra_ ? values.extra_->runs.size() : 0)
+        {
+        }
+        std::uint32_t operator[](std::uint32_t k)
+        {
+            while (passed_ < count_ && runs_[passed_].position <= k)
+                ++passed_;
+            while (passed_ > 0 && runs_[passed_ - 1].position > k)
+                --passed_;
+            const IdRun& run = passed_ == 0 ? first_ : runs_[passed_ - 1];
+            return run.first + (k - run.position);
+        }
+
+    private:
+        IdRun first_;
+        const IdRun* runs_;
+        std::size_t count_;
+        std::size_t passed_ = 0;  // runs after the first that start at or before the last k
     };
-    IdView Ids() const { return {this}; }
+    IdCursor Ids() const { return IdCursor(*this); }
 
     // Numbers: as integers while Whole(), else as doubles; fields counts the
     // number fields of the series, the same for all its columns.
@@ -186,11 +213,6 @@ private:
         return HiddenAt(fields, capacity, whole, small) + std::size_t{8} * ((capacity + 63) / 64);
     }
 
-    // Ids first .. first + n - 1 at positions position .. position + n - 1.
-    struct IdRun {
-        std::uint32_t first;
-        std::uint32_t position;
-    };
     void TakeId(std::uint32_t id, std::uint32_t k)
     {
         if (k == 0) {

@@ -239,6 +239,18 @@ TEST_P(SeriesIdRuns, EveryIndexAndEveryIdFindTheirPoint)
         ASSERT_EQ(series.EndYValues.ById(id), -id) << "id " << id;
         ASSERT_EQ(series.ColorById(id), static_cast<TColor>(id % 3)) << "id " << id;
     }
+    // The painter reads ids through a cursor, forwards and backwards.
+    series.Order().ForEachColumn([&](double x, const ColumnValues& values) {
+        auto forwards = values.Ids();
+        for (std::uint32_t k = 0; k < values.Size(); ++k)
+            ASSERT_EQ(forwards[k], values.Id(k)) << "x " << x << ", position " << k;
+        auto backwards = values.Ids();
+        for (std::uint32_t k = values.Size(); k-- > 0;)
+            ASSERT_EQ(backwards[k], values.Id(k)) << "x " << x << ", position " << k;
+        // And back and forth over the same cursor.
+        for (std::uint32_t k = 0; k < values.Size(); k += 3)
+            ASSERT_EQ(backwards[k], values.Id(k)) << "x " << x << ", position " << k;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesIdRuns, ::testing::ValuesIn(kIdRunCases),
