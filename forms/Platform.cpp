@@ -71,7 +71,7 @@ std::string StartFailureLine()
 #endif
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty())
-        line.append(": could not start the window system of this system");
+        line.append(": could not start a window system");
     else
         line.append(": could not start the window system \"").append(platform.constData()).append("\"");
     return line;
