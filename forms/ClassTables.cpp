@@ -60,7 +60,7 @@ const TClassInfo& TWinControl::StaticClass()
 const TClassInfo& TButton::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TButton", &TWinControl::StaticClass(), [](TComponent* owner) { return new TButton(owner); });
+        TClassInfo i("TButton", &TWinControl::StaticClass(), &MakeComponent<TButton>);
         i.Property("Default", SetBool(&TButton::Default))
             .Property("Cancel", SetBool(&TButton::Cancel))
             .Property("ModalResult", SetInt(&TButton::ModalResult));
@@ -72,7 +72,7 @@ const TClassInfo& TButton::StaticClass()
 const TClassInfo& TCheckBox::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TCheckBox", &TWinControl::StaticClass(), [](TComponent* owner) { return new TCheckBox(owner); });
+        TClassInfo i("TCheckBox", &TWinControl::StaticClass(), &MakeComponent<TCheckBox>);
         i.Property("Checked", SetBool(&TCheckBox::Checked)).Property("AllowGrayed", SetBool(&TCheckBox::AllowGrayed));
         return i;
     }();
@@ -82,8 +82,7 @@ const TClassInfo& TCheckBox::StaticClass()
 const TClassInfo& TRadioButton::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i(
-            "TRadioButton", &TWinControl::StaticClass(), [](TComponent* owner) { return new TRadioButton(owner); });
+        TClassInfo i("TRadioButton", &TWinControl::StaticClass(), &MakeComponent<TRadioButton>);
         i.Property("Checked", SetBool(&TRadioButton::Checked));
         return i;
     }();
@@ -93,7 +92,7 @@ const TClassInfo& TRadioButton::StaticClass()
 const TClassInfo& TPanel::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TPanel", &TWinControl::StaticClass(), [](TComponent* owner) { return new TPanel(owner); });
+        TClassInfo i("TPanel", &TWinControl::StaticClass(), &MakeComponent<TPanel>);
         i.Property("BevelOuter", SetSymbol<TPanelBevel>(BevelNames(), &TPanel::BevelOuter))
             .Property("BevelInner", SetSymbol<TPanelBevel>(BevelNames(), &TPanel::BevelInner))
             .Property("BevelWidth", SetInt(&TPanel::BevelWidth))

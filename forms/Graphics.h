@@ -26,5 +26,6 @@ constexpr std::uint8_t GetRValue(TColor c) { return c & 0xFF; }
 constexpr std::uint8_t GetGValue(TColor c) { return (c >> 8) & 0xFF; }
 constexpr std::uint8_t GetBValue(TColor c) { return (c >> 16) & 0xFF; }
 
-// A system colour as plain 0x00BBGGRR; other colours pass unchanged.
+// A system colour as plain 0x00BBGGRR (black for one the theme does not
+// know); other colours pass unchanged.
 TColor ColorToRGB(TColor color);

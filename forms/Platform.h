@@ -8,8 +8,8 @@
 void OpenStandardDescriptors();
 
 // Creates Qt's application object (with the program's path only: no argument
-// reaches Qt), the style, the fonts, and our application object. Registers
-// their release for process exit. When Qt cannot start its platform (no
+// reaches Qt), the style, the fonts, and our application object; Halt
+// releases them at process exit. When Qt cannot start its platform (no
 // display, for one), prints one line that says so and ends with status 1.
 void StartPlatform(const char* programPath);
 

@@ -130,6 +130,13 @@ auto SetSymbols(const std::map<String, int>& names, Path... path)
     return MemberSetter([&names](const LayoutValue& v) { return LayoutSet(v, names); }, path...);
 }
 
+// How a class's table makes one of its components: MakeComponent<TButton>.
+template <class T>
+TComponent* MakeComponent(TComponent* owner)
+{
+    return new T(owner);
+}
+
 // An event property: the handler, already looked up on the form, goes to the member.
 template <class C>
 auto SetHandler(TNotifyEvent C::*member)

@@ -56,7 +56,7 @@ void PointerProperties(TClassInfo& info)
 const TClassInfo& TChart::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i("TChart", &TWinControl::StaticClass(), [](TComponent* owner) { return new TChart(owner); });
+        TClassInfo i("TChart", &TWinControl::StaticClass(), &MakeComponent<TChart>);
         i.Property("View3D", SetBool(&TChart::View3D))
             .Property("Chart3DPercent", SetInt(&TChart::Chart3DPercent))
             .Property("Legend.Visible", SetBool(&TChart::Legend, &TChartLegend::Visible))
@@ -96,8 +96,7 @@ const TClassInfo& TChartSeries::StaticClass()
 const TClassInfo& TPointSeries::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i(
-            "TPointSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TPointSeries(owner); });
+        TClassInfo i("TPointSeries", &TChartSeries::StaticClass(), &MakeComponent<TPointSeries>);
         PointerProperties<TPointSeries>(i);
         return i;
     }();
@@ -107,8 +106,7 @@ const TClassInfo& TPointSeries::StaticClass()
 const TClassInfo& TArrowSeries::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i(
-            "TArrowSeries", &TPointSeries::StaticClass(), [](TComponent* owner) { return new TArrowSeries(owner); });
+        TClassInfo i("TArrowSeries", &TPointSeries::StaticClass(), &MakeComponent<TArrowSeries>);
         ValueListProperties(i, "EndXValues.", &TArrowSeries::EndXValues);
         ValueListProperties(i, "EndYValues.", &TArrowSeries::EndYValues);
         return i;
@@ -119,8 +117,7 @@ const TClassInfo& TArrowSeries::StaticClass()
 const TClassInfo& TLineSeries::StaticClass()
 {
     static TClassInfo info = [] {
-        TClassInfo i(
-            "TLineSeries", &TChartSeries::StaticClass(), [](TComponent* owner) { return new TLineSeries(owner); });
+        TClassInfo i("TLineSeries", &TChartSeries::StaticClass(), &MakeComponent<TLineSeries>);
         PointerProperties<TLineSeries>(i);
         i.Property("LinePen.Visible", SetBool(&TLineSeries::LinePen, &TChartPen::Visible));
         return i;

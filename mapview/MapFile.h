@@ -3,7 +3,8 @@
 // nothing half-written behind: the new picture goes to a file beside the old
 // one and takes its place once it is whole, or, where that would change the
 // old file's owner, mode or other links, is written over it in room reserved
-// first.
+// first. Only a file that this user may write but not read can be left
+// half-written by a write that fails part way, for its bytes cannot be kept.
 
 #include "forms/System.h"
 

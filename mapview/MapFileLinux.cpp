@@ -3,8 +3,10 @@
 // the old file is (its owner, group or mode, its other hard links) or the
 // folder allows no new file, the old file is written in place: its new size
 // is reserved before its first byte changes, and a write failing part way
-// puts the earlier bytes back. Devices are written as they are. Every name
-// is looked up relative to an open folder, never as a path made into text.
+// puts the earlier bytes back (where this user may read them; a file it may
+// only write is left half-written then). Devices are written as they are.
+// Every name is looked up relative to an open folder, never as a path made
+// into text.
 
 #include "MapFileWriter.h"
 

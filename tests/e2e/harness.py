@@ -303,8 +303,12 @@ class Session:
             self._start_accessibility_bus()
 
     def _window_manager_running(self):
-        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-        return "window id #" in out
+        # Openbox names itself on the root window before it is ready for
+        # windows: one mapped in between stays unmapped. The client list and
+        # the work area come later in its start.
+        properties = ("_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WORKAREA")
+        out = self.run(["xprop", "-root", *properties], check=False)
+        return "window id #" in out and "not found" not in out and "no such atom" not in out
 
     def _start_accessibility_bus(self):
         if shutil.which("dbus-daemon") is None:

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(LayoutParser, ReadsObjectsPropertiesAndValues)
 {
@@ -30,13 +31,22 @@ TEST(LayoutParser, ReadsObjectsPropertiesAndValues)
     EXPECT_EQ(root.children[0].className, "TButton");
 }
 
-class BrokenLayout : public ::testing::TestWithParam<const char*> {};
+struct BrokenCase {
+    const char* name;
+    const char* text;
+};
 
-TEST_P(BrokenLayout, IsAReadError) { EXPECT_THROW(ParseLayout(GetParam()), EReadError); }
+class BrokenLayout : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenLayout, IsAReadError) { EXPECT_THROW(ParseLayout(GetParam().text), EReadError); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BrokenLayout,
-    ::testing::Values("", "object F: TF\n", "object F TF\nend\n", "object F: TF\n Left 1\nend\n",
-        "object F: TF\n Caption = 'open\nend\n", "object F: TF\n Left = 12x\nend\n", "object F: TF\nend\nend\n"));
+    ::testing::Values(BrokenCase{"Empty", ""}, BrokenCase{"NoEnd", "object F: TF\n"},
+        BrokenCase{"NoColon", "object F TF\nend\n"}, BrokenCase{"NoEquals", "object F: TF\n Left 1\nend\n"},
+        BrokenCase{"OpenText", "object F: TF\n Caption = 'open\nend\n"},
+        BrokenCase{"BadNumber", "object F: TF\n Left = 12x\nend\n"},
+        BrokenCase{"EndAfterEnd", "object F: TF\nend\nend\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A form of the test's own, to see the loader bind and refuse.
 class TSmallForm : public TForm {

@@ -1,20 +1,36 @@
 # Fails when a file of a layer includes a layer that it must not know. The
 # compiler already refuses most of these (each layer's include path holds only
 # what it links); this also catches paths relative to the file, app/ reaching
-# past the main form into mapview/, and Qt in the main form.
+# past the main form into mapview/, Qt in the main form, and a shared fixture
+# that reaches above the layer it serves.
 #
 #     cmake -DROOT=<source folder> -P CheckLayers.cmake
 
-# layer: its files, then the folders its quoted includes may name.
-set(layers forms mapview unit1 app)
+# layer: its files, the folders its quoted includes may name, and the
+# folders in which it may find a bare name (its own first).
+set(layers forms mapview unit1 app fixtures_forms fixtures_mapview fixtures_unit1)
 set(forms_files forms/*.h forms/*.cpp)
 set(forms_allowed forms)
+set(forms_bare forms)
 set(mapview_files mapview/*.h mapview/*.cpp)
 set(mapview_allowed forms mapview)
+set(mapview_bare mapview)
 set(unit1_files Unit1.h Unit1.cpp)
 set(unit1_allowed forms mapview)
+set(unit1_bare .)
 set(app_files app/*.h app/*.cpp)
 set(app_allowed forms)
+set(app_bare app .)
+# The shared fixtures keep to the layer that each one serves.
+set(fixtures_forms_files fixtures/forms/*.h fixtures/forms/*.cpp)
+set(fixtures_forms_allowed forms)
+set(fixtures_forms_bare fixtures/forms)
+set(fixtures_mapview_files fixtures/mapview/*.h fixtures/mapview/*.cpp)
+set(fixtures_mapview_allowed forms mapview)
+set(fixtures_mapview_bare fixtures/mapview fixtures/forms)
+set(fixtures_unit1_files fixtures/unit1/*.h fixtures/unit1/*.cpp)
+set(fixtures_unit1_allowed forms mapview)
+set(fixtures_unit1_bare fixtures/unit1 fixtures/mapview fixtures/forms .)
 
 set(faults "")
 foreach(layer IN LISTS layers)
@@ -24,7 +40,6 @@ foreach(layer IN LISTS layers)
   endforeach()
   file(GLOB files ${patterns})
   foreach(file IN LISTS files)
-    get_filename_component(folder ${file} DIRECTORY)
     file(RELATIVE_PATH shown ${ROOT} ${file})
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS lines)
@@ -35,10 +50,12 @@ foreach(layer IN LISTS layers)
           # A path relative to the file can reach any layer.
         elseif(name MATCHES "^([^/]+)/")
           list(FIND ${layer}_allowed ${CMAKE_MATCH_1} known)
-        elseif(EXISTS ${folder}/${name})
-          set(known 0)
-        elseif(name STREQUAL "Unit1.h" AND layer STREQUAL "app")
-          set(known 0)
+        else()
+          foreach(bare IN LISTS ${layer}_bare)
+            if(EXISTS ${ROOT}/${bare}/${name})
+              set(known 0)
+            endif()
+          endforeach()
         endif()
         if(known EQUAL -1)
           string(APPEND faults "${shown}: ${line}\n")
@@ -52,5 +69,6 @@ endforeach()
 
 if(faults)
   message(FATAL_ERROR "Includes against the layers (forms/ knows only Qt; mapview/ knows forms/; "
-                      "the main form knows both; app/ knows the main form and forms/):\n${faults}")
+                      "the main form knows both; app/ knows the main form and forms/; "
+                      "each fixtures folder keeps to its layer):\n${faults}")
 endif()

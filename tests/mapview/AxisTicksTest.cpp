@@ -1,13 +1,8 @@
 // The small ticks are part of the axis layout: three between each two
 // labels, none outside them, and the painter draws them where it says.
 
-#include "mapview/ChartGeometry.h"
-// The shared scene fixtures, by their bare names where a fixtures library provides them.
-#if __has_include("MapScene.h")
 #include "MapScene.h"
-#else
-#include "bench/MapScene.h"
-#endif
+#include "mapview/ChartGeometry.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

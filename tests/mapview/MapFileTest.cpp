@@ -714,7 +714,7 @@ TEST_P(MapFileSaveTest, KeepsTheEarlierMapOrWritesTheNewOne)
     const auto& [c, saver] = GetParam();
     if ((c.needsRoot || saver == Saver::Root) && geteuid() != 0)
         GTEST_SKIP() << (c.needsRoot ? "making this situation needs root: a mount, a device node or another user's file"
-                                     : "the saving user is root");
+                                     : "this case saves as root, which needs root");
     Scene scene(dir_, saver);
     c.arrange(scene);
     if (HasFatalFailure())

@@ -147,8 +147,11 @@ export DISPLAY=":$(head -n 1 "$scratch/display")"
 echo "   DISPLAY=$DISPLAY"
 openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
+# Openbox names itself on the root window before it is ready for windows;
+# its client list and work area come later in its start.
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  ready=$(xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST _NET_WORKAREA 2>/dev/null | grep -c 'window id\|(CARDINAL) =')
+  [ "$ready" -eq 3 ] && break
   sleep 0.1
 done
 

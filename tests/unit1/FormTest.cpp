@@ -321,7 +321,12 @@ TEST_F(MainWindow, EnterPressesOnlyTheFocusedButton)
     EXPECT_TRUE(escBoxes.empty());
 }
 
-class MessageBoxClosing : public MainFormTest, public ::testing::WithParamInterface<CloseBy> {};
+struct ClosingCase {
+    const char* name;
+    CloseBy how;
+};
+
+class MessageBoxClosing : public MainFormTest, public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(MessageBoxClosing, ShowsTextWithTitleAndNoIconAndCloses)
 {
@@ -331,7 +336,7 @@ TEST_P(MessageBoxClosing, ShowsTextWithTitleAndNoIconAndCloses)
             QWidget* box = QApplication::activeModalWidget();
             modal = box && box->isModal();
         },
-        GetParam());
+        GetParam().how);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Вы переместилися по Южному тунелю.");
     EXPECT_EQ(boxes[0].caption, Application->Title());
@@ -340,8 +345,10 @@ TEST_P(MessageBoxClosing, ShowsTextWithTitleAndNoIconAndCloses)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, MessageBoxClosing, ::testing::Values(CloseBy::Ok, CloseBy::Enter, CloseBy::Escape, CloseBy::CloseBox));
+INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxClosing,
+    ::testing::Values(ClosingCase{"Ok", CloseBy::Ok}, ClosingCase{"Enter", CloseBy::Enter},
+        ClosingCase{"Escape", CloseBy::Escape}, ClosingCase{"CloseBox", CloseBy::CloseBox}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, MessageBoxWrapsAtHalfTheScreenAndIsCentred)
 {

@@ -5,10 +5,8 @@
 
 #include "forms/Dialogs.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -55,26 +53,10 @@ const KeyCase kKeyCases[] = {
 // tells whether the key closed it. A box the key left open is closed by its OK.
 bool KeyClosesBox(const std::function<void()>& show, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    bool answered = false;
-    bool closedByKey = false;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (answered || !box || box->objectName() != "messageBox")
-            return;
-        answered = true;
-        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
-        QTest::keyClick(focus, key, modifiers);
-        closedByKey = !box->isVisible();
-        if (!closedByKey)
-            box->findChild<QAbstractButton*>("ok")->click();
-    });
-    poll.start();
+    BoxAnswerer answerer(BoxKey{key, modifiers});
     show();
-    poll.stop();
-    EXPECT_TRUE(answered) << "no box was shown";
-    return closedByKey;
+    EXPECT_EQ(answerer.Answered(), 1) << "no box was shown";
+    return answerer.ClosedByKey() == 1;
 }
 
 class Keys : public MainFormTest, public ::testing::WithParamInterface<KeyCase> {
