@@ -84,11 +84,9 @@ public:
     class IdCursor {
     public:
         explicit IdCursor(const ColumnValues& values)
-            : first_(values.firstRun_)
-            , runs_(values.extra_ ? values.extra_->runs.data() : nullptr)
-            , count_(values.extra_ ? values.extra_->runs.size() : 0)
-        {
-        }
+            : first_(values.firstRun_), runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
+              count_(values.extra_ ? values.extra_->runs.size() : 0)
+        {}
         std::uint32_t operator[](std::uint32_t k)
         {
             while (passed_ < count_ && runs_[passed_].position <= k)
