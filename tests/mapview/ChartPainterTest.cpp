@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -132,13 +133,14 @@ TEST_P(ChartPainterOrderTest, LaterOrGreaterXOnTop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, ChartPainterOrderTest,
-    ::testing::Values(OrderCase{"same place, last added wins", {{0, 0, clWhite}}, 0, 0, kWhite},
-        OrderCase{"same place, three", {{0, 0, clBlue}, {0, 0, clBlack}, {0, 0, clYellow}}, 5, 5, kYellow},
-        OrderCase{"greater X on top though added first", {{21, 0, clBlue}, {0, 0, clWhite}}, 15, 0, kBlue},
-        OrderCase{"smaller X under though added last", {{21, 0, clBlue}, {-21, 0, clWhite}}, -15, 0, kYellow},
-        OrderCase{"equal X, later on top", {{0, 21, clRed}, {0, -21, clBlue}}, 0, 0, kBlue},
-        OrderCase{"equal X, later on top, other way", {{0, -21, clBlue}, {0, 21, clRed}}, 0, 0, kRed},
-        OrderCase{"border of the top square is black", {{21, 0, clBlue}}, 0, 0, kBlack}));
+    ::testing::Values(OrderCase{"SamePlaceLastAddedWins", {{0, 0, clWhite}}, 0, 0, kWhite},
+        OrderCase{"SamePlaceThree", {{0, 0, clBlue}, {0, 0, clBlack}, {0, 0, clYellow}}, 5, 5, kYellow},
+        OrderCase{"GreaterXOnTopThoughAddedFirst", {{21, 0, clBlue}, {0, 0, clWhite}}, 15, 0, kBlue},
+        OrderCase{"SmallerXUnderThoughAddedLast", {{21, 0, clBlue}, {-21, 0, clWhite}}, -15, 0, kYellow},
+        OrderCase{"EqualXLaterOnTop", {{0, 21, clRed}, {0, -21, clBlue}}, 0, 0, kBlue},
+        OrderCase{"EqualXLaterOnTopOtherWay", {{0, -21, clBlue}, {0, 21, clRed}}, 0, 0, kRed},
+        OrderCase{"BorderOfTheTopSquareIsBlack", {{21, 0, clBlue}}, 0, 0, kBlack}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartPainterTest, ArrowsLieOverEveryMarkerAlsoOneAddedAfterThem)
 {
@@ -320,6 +322,11 @@ struct WalkCase {
 
 class ChartPainterWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
+std::string WalkName(const ::testing::TestParamInfo<WalkCase>& info)
+{
+    return (info.param.zoomed ? "Zoomed" : "Fitted") + std::to_string(info.param.moves);
+}
+
 TEST_P(ChartPainterWalkTest, FastEqualsPlain)
 {
     const WalkCase c = GetParam();
@@ -350,6 +357,7 @@ TEST_P(ChartPainterWalkTest, FastEqualsPlain)
 
 INSTANTIATE_TEST_SUITE_P(Walks, ChartPainterWalkTest,
     ::testing::Values(WalkCase{0, 1, false}, WalkCase{3, 1, false}, WalkCase{40, 2, false}, WalkCase{300, 3, false},
-        WalkCase{2000, 4, false}, WalkCase{20000, 5, false}, WalkCase{300, 6, true}, WalkCase{20000, 7, true}));
+        WalkCase{2000, 4, false}, WalkCase{20000, 5, false}, WalkCase{300, 6, true}, WalkCase{20000, 7, true}),
+    WalkName);
 // More squares than the fast drawing lists: they go through its grid.
-INSTANTIATE_TEST_SUITE_P(BigWalks, ChartPainterWalkTest, ::testing::Values(WalkCase{40000, 8, false}));
+INSTANTIATE_TEST_SUITE_P(BigWalks, ChartPainterWalkTest, ::testing::Values(WalkCase{40000, 8, false}), WalkName);
