@@ -231,8 +231,8 @@ bool In16(int v) { return v >= -32767 && v <= 32767; }
 }  // namespace
 
 template <class Y, class EX, class EY>
-void ArrowPass::CollectCandidates(const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys,
-    const EX* exs, const EY* eys)
+void ArrowPass::CollectCandidates(
+    const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys, const EX* exs, const EY* eys)
 {
     // Local copies, so that the stores below cannot make the compiler read them again.
     const AxisMapping mapX = walk.mx;
@@ -263,8 +263,8 @@ void ArrowPass::CollectCandidates(const Walk& walk, const ColumnValues& values, 
 }
 
 template <class Y, class EX, class EY>
-std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values,
-    int fields, int sx, double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors)
+std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields,
+    int sx, double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors)
 {
     constexpr int kSeenSide = 2 * kSeenShape + 1;
     static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
@@ -283,9 +283,10 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, 
             const int ey = Pixel(eys[k], walk.my, walk.ty);
             if (Far(sx) || Far(sy) || Far(ex) || Far(ey)) {
                 // Drawn as the plain drawing does, from its exact ends; never merged with another.
-                farArrows_.push_back(
-                    {walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[k]), walk.mx.ExactPixel(exs[k]), walk.my.ExactPixel(eys[k])});
-                out[survivors++] = {sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(k), ids[k]};
+                farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[k]), walk.mx.ExactPixel(exs[k]),
+                    walk.my.ExactPixel(eys[k])});
+                out[survivors++] = {
+                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(k), ids[k]};
             } else {
                 out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(k), ids[k]};
             }
@@ -396,7 +397,8 @@ void ArrowPass::Paint(
             if (arrows_.size() < survivors + values.Size())
                 arrows_.resize(std::max(2 * arrows_.size(), survivors + values.Size()));
             WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
-                survivors = KeepLatest(walk, series, values, fields, sx, columnX_[c], c - first, ys, exs, eys, survivors);
+                survivors =
+                    KeepLatest(walk, series, values, fields, sx, columnX_[c], c - first, ys, exs, eys, survivors);
             });
         }
         end = first;

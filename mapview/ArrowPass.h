@@ -74,14 +74,14 @@ private:
 
     // Appends the column's arrows that can show, in the order of adding, to candidates_.
     template <class Y, class EX, class EY>
-    void CollectCandidates(const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys,
-        const EX* exs, const EY* eys);
+    void CollectCandidates(
+        const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys, const EX* exs, const EY* eys);
     // Appends to arrows_, from survivors on, the candidates of the column
     // (its place among those of the pixel column) not covered by a later
     // one, the latest first; returns the new number of survivors.
     template <class Y, class EX, class EY>
-    std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields,
-        int sx, double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
+    std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields, int sx,
+        double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
 
     Stamp* StampFor(int dx, int dy);
     void UseStamps(int pen, int headLength, int headWidth);

@@ -84,17 +84,15 @@ public:
     class IdCursor {
     public:
         explicit IdCursor(const ColumnValues& values)
-            : first_(values.firstRun_)
-            , runs_(values.extra_ ? values.extra_->runs.data() : nullptr)
-            , count_(values.extra_ ? values.extra_->runs.size() : 0)
-        {
-        }
+            : first_(values.firstRun_), runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
+              count_(values.extra_ ? values.extra_->runs.size() : 0)
+        {}
         std::uint32_t operator[](std::uint32_t k)
         {
             if (!placed_) {
                 // The first step goes straight to k's run: a walk backwards starts at the end.
                 passed_ = static_cast<std::size_t>(std::upper_bound(runs_, runs_ + count_, k,
-                              [](std::uint32_t at, const IdRun& r) { return at < r.position; })
+                                                       [](std::uint32_t at, const IdRun& r) { return at < r.position; })
                     - runs_);
                 placed_ = true;
             }
