@@ -104,6 +104,7 @@ void SquarePass::Paint(
         : PixelTable::Lookup{};
     std::uint32_t rank = 0;
     bool many = false;
+    const bool withIds = owners_.bits != nullptr;  // ids only name the owners
     std::uint32_t* const lastAtCentre = lastAtCentre_.data();
     const QRgb* const palette = palette_.data();
     series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
@@ -125,7 +126,7 @@ void SquarePass::Paint(
                 ++r;
                 // Every square walked is listed in order, so that its colour and id
                 // are written one after the other; the grid only takes its rank.
-                listed_.push_back({cell, rgb, ids[k]});
+                listed_.push_back({cell, rgb, withIds ? ids[k] : 0});
                 if (many) {
                     lastAtCentre[cell] = r;
                     return;
