@@ -223,9 +223,99 @@ void ArrowPass::UseStamps(int pen, int headLength, int headWidth)
     }
 }
 
+namespace {
+
+bool Far(int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; }
+bool In16(int v) { return v >= -32767 && v <= 32767; }
+
+}  // namespace
+
+template <class Y, class EX, class EY>
+void ArrowPass::CollectCandidates(
+    const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys, const EX* exs, const EY* eys)
+{
+    // Local copies, so that the stores below cannot make the compiler read them again.
+    const AxisMapping mapX = walk.mx;
+    const AxisMapping mapY = walk.my;
+    const PixelTable::Lookup tx = walk.tx;
+    const PixelTable::Lookup ty = walk.ty;
+    const Clip view = walk.clip;
+    const int reach = walk.reach;
+    const std::size_t at = candidateCount_;
+    if (candidates_.size() < at + values.Size())
+        candidates_.resize(std::max(2 * candidates_.size(), at + values.Size()));
+    Candidate* const out = candidates_.data() + at;
+    std::size_t n = 0;
+    ForEachShown(values, fields, [&](std::uint32_t k) {
+        const int ex = Pixel(exs[k], mapX, tx);
+        if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
+            return;
+        const int sy = Pixel(ys[k], mapY, ty);
+        const int ey = Pixel(eys[k], mapY, ty);
+        if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
+            return;
+        const int dx = ex - sx;
+        const int dy = ey - sy;
+        const bool odd = Far(sx) || Far(sy) || Far(ex) || Far(ey) || !In16(dx) || !In16(dy);
+        out[n++] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), k};
+    });
+    candidateCount_ = at + n;
+}
+
+template <class Y, class EX, class EY>
+std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields,
+    int sx, double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors)
+{
+    constexpr int kSeenSide = 2 * kSeenShape + 1;
+    static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
+    const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
+    const TColor* colors = indexes ? nullptr : values.Colors(fields);
+    auto ids = values.Ids();
+    auto colorOf = [&](std::uint32_t k) { return indexes ? palette_[indexes[k]] : Rgb(DrawColor(series, colors[k])); };
+    std::uint64_t* const seen = seen_.data();
+    Arrow* const out = arrows_.data();
+    for (std::size_t i = columnStarts_[column + 1]; i-- > columnStarts_[column];) {
+        const Candidate c = candidates_[i];
+        const std::uint32_t k = c.k;
+        if (c.dx == kOddShape) {
+            const int sy = c.sy;
+            const int ex = Pixel(exs[k], walk.mx, walk.tx);
+            const int ey = Pixel(eys[k], walk.my, walk.ty);
+            if (Far(sx) || Far(sy) || Far(ex) || Far(ey)) {
+                // Drawn as the plain drawing does, from its exact ends; never merged with another.
+                farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[k]), walk.mx.ExactPixel(exs[k]),
+                    walk.my.ExactPixel(eys[k])});
+                out[survivors++] = {
+                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(k), ids[k]};
+            } else {
+                out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(k), ids[k]};
+            }
+            continue;
+        }
+        if (std::abs(c.dx) <= kSeenShape && std::abs(c.dy) <= kSeenShape) {
+            // Within the culled rows, as |dy| is small.
+            std::uint64_t& row = seen[c.sy - walk.seenTop];
+            const std::uint64_t shape = std::uint64_t{1} << ((c.dy + kSeenShape) * kSeenSide + c.dx + kSeenShape);
+            const bool fresh = !(row & shape) && (c.dx | c.dy) != 0;
+            row |= shape;
+            if (!fresh)
+                continue;
+        } else if (In16(c.sy)) {
+            // Never 0: dx and dy are not both 0.
+            const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(c.sy)) << 32)
+                | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(c.dx)) << 16)
+                | static_cast<std::uint16_t>(c.dy);
+            if (!shapes_.Insert(key))
+                continue;
+        }
+        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(k), ids[k]};
+    }
+    return survivors;
+}
+
 // The plan: walk the columns that can reach into view latest first; an
 // arrow with the start pixel and shape of one painted later is covered by it
-// and dropped. Paint the survivors in index order by copying each shape's
+// and dropped (see the walk below). Paint the survivors in index order by copying each shape's
 // stamp, drawn once with QPainter; shapes too large for a stamp, and arrows
 // whose ends lie too far off, are drawn with QPainter as the plain drawing
 // draws them.
@@ -269,85 +359,49 @@ void ArrowPass::Paint(
         columnX_.push_back(x);
     });
 
-    // Walk backwards, so the first arrow of a shape at a place is the one
-    // painted last; an earlier arrow with the same start and end pixels is
-    // covered by it completely and is dropped. Columns are in ascending X, so
-    // those that share a pixel column stand together: the set of shapes seen
-    // only has to span one such group, and stays small and in cache.
-    // Short shapes, nearly all of a big map, are looked up in a plain table
-    // by start row and shape; the others in the hash set.
-    // arrows_ is only a buffer that grows: the first survivors of it count.
-    std::size_t survivors = 0;
-    farArrows_.clear();
-    auto far = [](int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; };
-    auto in16 = [](int v) { return v >= -32767 && v <= 32767; };
+    // Take the columns by pixel column, the last first. Within one, first
+    // read the arrows that can show forwards, the order memory reads fastest,
+    // into a short list of candidates; then go through the list backwards, so
+    // that the first arrow of a shape at a place is the one painted last:
+    // an earlier arrow with the same start and end pixels is covered by it
+    // completely and is dropped. The list and the shapes seen only span one
+    // pixel column, and stay small and in cache. Short shapes, nearly all of
+    // a big map, are looked up in a plain table by start row and shape; the
+    // others in the hash set. arrows_ is only a buffer that grows: the first
+    // survivors of it count.
     const int seenTop = clip.top - reach - kSeenShape;
     const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
-    constexpr int kSeenSide = 2 * kSeenShape + 1;
-    static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
     seen_.resize(static_cast<std::size_t>(seenRows));
-    for (std::size_t c = columns_.size(); c-- > 0;) {
-        const int sx = mx.ToPixel(columnX_[c]);
-        if (c + 1 == columns_.size() || sx != mx.ToPixel(columnX_[c + 1])) {
-            shapes_.Clear();
-            std::fill(seen_.begin(), seen_.end(), 0);
-        }
-        const ColumnValues& values = *columns_[c];
-        if (arrows_.size() < survivors + values.Size())
-            arrows_.resize(std::max(2 * arrows_.size(), survivors + values.Size()));
-        Arrow* const out = arrows_.data();
-        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
-        const TColor* colors = indexes ? nullptr : values.Colors(fields);
-        auto ids = values.Ids();
-        // Local copies, so that the stores below cannot make the compiler read them again.
-        const AxisMapping mapX = mx;
-        const AxisMapping mapY = my;
-        const Clip view = clip;
-        std::uint64_t* const seen = seen_.data();
-        const QRgb* const palette = palette_.data();
-        WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
-            ForEachShownBackwards(values, fields, [&](std::uint32_t k) {
-                const int ex = Pixel(exs[k], mapX, tx);
-                if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
-                    return;
-                const int sy = Pixel(ys[k], mapY, ty);
-                const int ey = Pixel(eys[k], mapY, ty);
-                if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
-                    return;
-                const int dx = ex - sx;
-                const int dy = ey - sy;
-                const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
-                if (far(sx) || far(sy) || far(ex) || far(ey)) {
-                    // Drawn as the plain drawing does, from its exact ends; never merged with another.
-                    farArrows_.push_back({mapX.ExactPixel(columnX_[c]), mapY.ExactPixel(ys[k]), mapX.ExactPixel(exs[k]),
-                        mapY.ExactPixel(eys[k])});
-                    out[survivors++] = {
-                        sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), rgb, ids[k]};
-                    return;
-                }
-                if (std::abs(dx) <= kSeenShape && std::abs(dy) <= kSeenShape) {
-                    // Within the culled rows, as |dy| is small. Most of these
-                    // are seen already: written always, counted only when new,
-                    // so that there is no branch to guess wrong.
-                    std::uint64_t& row = seen[sy - seenTop];
-                    const std::uint64_t shape = std::uint64_t{1} << ((dy + kSeenShape) * kSeenSide + dx + kSeenShape);
-                    const bool fresh = !(row & shape) && (dx | dy) != 0;
-                    row |= shape;
-                    out[survivors] = {sx, sy, dx, dy, rgb, ids[k]};
-                    survivors += fresh;
-                    return;
-                }
-                if (in16(sy) && in16(dx) && in16(dy)) {
-                    // Never 0: dx and dy are not both 0.
-                    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint16_t>(sy)) << 32)
-                        | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(dx)) << 16)
-                        | static_cast<std::uint16_t>(dy);
-                    if (!shapes_.Insert(key))
-                        return;
-                }
-                out[survivors++] = {sx, sy, dx, dy, rgb, ids[k]};
+    const Walk walk{mx, my, tx, ty, clip, reach, seenTop};
+    std::size_t survivors = 0;
+    farArrows_.clear();
+    for (std::size_t end = columns_.size(); end > 0;) {
+        const int sx = mx.ToPixel(columnX_[end - 1]);
+        std::size_t first = end - 1;
+        while (first > 0 && mx.ToPixel(columnX_[first - 1]) == sx)
+            --first;
+        candidateCount_ = 0;
+        columnStarts_.clear();
+        for (std::size_t c = first; c < end; ++c) {
+            columnStarts_.push_back(candidateCount_);
+            const ColumnValues& values = *columns_[c];
+            WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
+                CollectCandidates(walk, values, fields, sx, ys, exs, eys);
             });
-        });
+        }
+        columnStarts_.push_back(candidateCount_);
+        shapes_.Clear();
+        std::fill(seen_.begin(), seen_.end(), 0);
+        for (std::size_t c = end; c-- > first;) {
+            const ColumnValues& values = *columns_[c];
+            if (arrows_.size() < survivors + values.Size())
+                arrows_.resize(std::max(2 * arrows_.size(), survivors + values.Size()));
+            WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
+                survivors =
+                    KeepLatest(walk, series, values, fields, sx, columnX_[c], c - first, ys, exs, eys, survivors);
+            });
+        }
+        end = first;
     }
 
     // Paint the survivors in index order. Shapes too large to keep are drawn

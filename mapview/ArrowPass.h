@@ -53,6 +53,36 @@ private:
     };
     static constexpr std::int32_t kFarArrow = INT32_MIN;
 
+    // An arrow that may show, read from a column: its start row and shape,
+    // or kOddShape in dx when its ends lie far off or its shape is larger
+    // than 16 bits, and its place in the column.
+    struct Candidate {
+        std::int32_t sy;
+        std::int16_t dx, dy;
+        std::uint32_t k;
+    };
+    static constexpr std::int16_t kOddShape = INT16_MIN;
+    // What the walk over the columns of one paint needs.
+    struct Walk {
+        const AxisMapping& mx;
+        const AxisMapping& my;
+        painting::PixelTable::Lookup tx, ty;
+        Clip clip;
+        int reach;    // how far an arrow's pixels reach beyond its two ends
+        int seenTop;  // the first start row in seen_
+    };
+
+    // Appends the column's arrows that can show, in the order of adding, to candidates_.
+    template <class Y, class EX, class EY>
+    void CollectCandidates(
+        const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys, const EX* exs, const EY* eys);
+    // Appends to arrows_, from survivors on, the candidates of the column
+    // (its place among those of the pixel column) not covered by a later
+    // one, the latest first; returns the new number of survivors.
+    template <class Y, class EX, class EY>
+    std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields, int sx,
+        double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
+
     Stamp* StampFor(int dx, int dy);
     void UseStamps(int pen, int headLength, int headWidth);
     void Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arrow& arrow, const Clip& clip);
@@ -126,6 +156,11 @@ private:
     std::vector<Arrow> arrows_;
     // The exact ends of arrows too far off for stamps.
     std::vector<ExactArrow> farArrows_;
+    // The candidates of one pixel column, and where each of its columns' begin;
+    // a buffer that only grows: the first candidateCount_ count.
+    std::vector<Candidate> candidates_;
+    std::size_t candidateCount_ = 0;
+    std::vector<std::size_t> columnStarts_;
     // Longer shapes seen in one pixel column, by start row and shape.
     KeySet shapes_;
     // The short shapes seen in one pixel column, a word of bits per start row.

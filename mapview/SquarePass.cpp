@@ -55,8 +55,7 @@ void SquarePass::NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t
             const std::uint64_t below = shownBits_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
             const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
             line[x] = r;
-            const std::size_t cell = static_cast<std::size_t>(y) * gridWidth + x;
-            shownSquares_[r] = {x, y, colorAtCentre_[cell], idAtCentre_[cell]};
+            shownSquares_[r] = {x, y, listed_[v - 1].rgb, listed_[v - 1].id};
         }
     }
 }
@@ -90,10 +89,6 @@ void SquarePass::Paint(
     const std::size_t cells = static_cast<std::size_t>(gridWidth) * gridHeight;
     if (lastAtCentre_.size() != cells)
         lastAtCentre_.assign(cells, 0);
-    if (colorAtCentre_.size() != cells) {
-        colorAtCentre_.resize(cells);
-        idAtCentre_.resize(cells);
-    }
     listed_.clear();
 
     // Walk the squares that can show, in index order; a later square at the
@@ -109,9 +104,8 @@ void SquarePass::Paint(
         : PixelTable::Lookup{};
     std::uint32_t rank = 0;
     bool many = false;
+    const bool withIds = owners_.bits != nullptr;  // ids only name the owners
     std::uint32_t* const lastAtCentre = lastAtCentre_.data();
-    QRgb* const colorAtCentre = colorAtCentre_.data();
-    std::uint32_t* const idAtCentre = idAtCentre_.data();
     const QRgb* const palette = palette_.data();
     series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
         const int cx = mx.ToPixel(x) - gridLeft;
@@ -130,20 +124,17 @@ void SquarePass::Paint(
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gridWidth + cx;
                 const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
                 ++r;
+                // Every square walked is listed in order, so that its colour and id
+                // are written one after the other; the grid only takes its rank.
+                listed_.push_back({cell, rgb, withIds ? ids[k] : 0});
                 if (many) {
                     lastAtCentre[cell] = r;
-                    colorAtCentre[cell] = rgb;
-                    idAtCentre[cell] = ids[k];
                     return;
                 }
-                listed_.push_back({cell, rgb, ids[k]});
                 if (listed_.size() > kListedMarkers) {
                     many = true;
-                    for (std::uint32_t i = 0; i < listed_.size(); ++i) {
+                    for (std::uint32_t i = 0; i < listed_.size(); ++i)
                         lastAtCentre[listed_[i].cell] = i + 1;
-                        colorAtCentre[listed_[i].cell] = listed_[i].rgb;
-                        idAtCentre[listed_[i].cell] = listed_[i].id;
-                    }
                 }
             });
             rank = r;

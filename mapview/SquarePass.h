@@ -28,11 +28,9 @@ private:
     painting::PixelTable tableY_;
     // The grid of square centres over the view and a square's half size
     // around it: the rank of the last square at each centre (all zero
-    // between paints), and that square's colour and id.
+    // between paints).
     std::vector<std::uint32_t> lastAtCentre_;
-    std::vector<QRgb> colorAtCentre_;
-    std::vector<std::uint32_t> idAtCentre_;
-    // The squares that can show, while few enough to list, in index order.
+    // The squares that can show, in index order: a square's rank less one is its place.
     struct Listed {
         std::uint32_t cell;
         QRgb rgb;

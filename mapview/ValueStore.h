@@ -89,6 +89,13 @@ public:
         {}
         std::uint32_t operator[](std::uint32_t k)
         {
+            if (!placed_) {
+                // The first step goes straight to k's run: a walk backwards starts at the end.
+                passed_ = static_cast<std::size_t>(std::upper_bound(runs_, runs_ + count_, k,
+                                                       [](std::uint32_t at, const IdRun& r) { return at < r.position; })
+                    - runs_);
+                placed_ = true;
+            }
             while (passed_ < count_ && runs_[passed_].position <= k)
                 ++passed_;
             while (passed_ > 0 && runs_[passed_ - 1].position > k)
@@ -102,6 +109,7 @@ public:
         const IdRun* runs_;
         std::size_t count_;
         std::size_t passed_ = 0;  // runs after the first that start at or before the last k
+        bool placed_ = false;
     };
     IdCursor Ids() const { return IdCursor(*this); }
 
