@@ -271,7 +271,9 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, 
     const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
     const TColor* colors = indexes ? nullptr : values.Colors(fields);
     auto ids = values.Ids();
-    auto colorOf = [&](std::uint32_t k) { return indexes ? palette_[indexes[k]] : Rgb(DrawColor(series, colors[k])); };
+    auto colorOf = [&](std::uint32_t k) {
+        return indexes ? palette_[indexes[k]] : ToQRgb(DrawColor(series, colors[k]));
+    };
     std::uint64_t* const seen = seen_.data();
     Arrow* const out = arrows_.data();
     for (std::size_t i = columnStarts_[column + 1]; i-- > columnStarts_[column];) {
@@ -461,7 +463,7 @@ void ArrowPass::Add(QImage& image, const TChart& chart, const TArrowSeries& seri
             mx.ExactPixel(order.ValueOf(1, place)), my.ExactPixel(order.ValueOf(2, place))};
         if (!(std::isfinite(ends.sx) && std::isfinite(ends.sy) && std::isfinite(ends.ex) && std::isfinite(ends.ey)))
             continue;
-        const QRgb color = Rgb(DrawColor(series, order.ColorOf(place)));
+        const QRgb color = ToQRgb(DrawColor(series, order.ColorOf(place)));
         const std::uint32_t owner = owners_.tag | static_cast<std::uint32_t>(id);
         std::uint32_t lastOwner = 0xFFFFFFFFu;
         bool over = false;

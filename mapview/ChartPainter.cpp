@@ -24,14 +24,14 @@ Clip ClipOf(const ChartLayout& layout, const QImage& image)
 
 void PaintBackground(QImage& image, const TChart& chart, const PlotRect& p)
 {
-    image.fill(Rgb(chart.Color));
+    image.fill(ToQRgb(chart.Color));
     const Pixels px(image);
     const int r = image.width() - 1;
     const int b = image.height() - 1;
     if (chart.BevelOuter != bvNone) {
         const bool raised = chart.BevelOuter == bvRaised;
-        const QRgb light = Rgb(raised ? clBtnHighlight : clBtnShadow);
-        const QRgb dark = Rgb(raised ? clBtnShadow : clBtnHighlight);
+        const QRgb light = ToQRgb(raised ? clBtnHighlight : clBtnShadow);
+        const QRgb dark = ToQRgb(raised ? clBtnShadow : clBtnHighlight);
         for (int k = 0; k < chart.BevelWidth; ++k) {
             px.Fill(k, k, r - k - 1, k, light);     // top, up to the corner
             px.Fill(k, k, k, b - k - 1, light);     // left
@@ -40,7 +40,7 @@ void PaintBackground(QImage& image, const TChart& chart, const PlotRect& p)
         }
     }
     if (chart.BackWall.Brush.Style == bsSolid)
-        px.Fill(p.InsideLeft(), p.InsideTop(), p.InsideRight(), p.InsideBottom(), Rgb(chart.BackWall.Brush.Color));
+        px.Fill(p.InsideLeft(), p.InsideTop(), p.InsideRight(), p.InsideBottom(), ToQRgb(chart.BackWall.Brush.Color));
     px.Fill(p.left, p.top, p.right, p.top, kBlack);
     px.Fill(p.left, p.bottom, p.right, p.bottom, kBlack);
     px.Fill(p.left, p.top, p.left, p.bottom, kBlack);
@@ -112,7 +112,7 @@ void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayo
         return;
     const int hs = series.Pointer.HorizSize;
     const int vs = series.Pointer.VertSize;
-    const QColor pen = QColor::fromRgb(Rgb(series.Pointer.Pen.Color));
+    const QColor pen = QColor::fromRgb(ToQRgb(series.Pointer.Pen.Color));
     const PointOrder& order = series.Order();
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
@@ -126,7 +126,7 @@ void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayo
         const int y = static_cast<int>(cy);
         painter.fillRect(QRect(x - hs, y - vs, 2 * hs + 1, 2 * vs + 1), pen);
         painter.fillRect(QRect(x - hs + 1, y - vs + 1, 2 * hs - 1, 2 * vs - 1),
-            QColor::fromRgb(Rgb(DrawColor(series, order.ColorOf(p)))));
+            QColor::fromRgb(ToQRgb(DrawColor(series, order.ColorOf(p)))));
     }
 }
 
@@ -139,7 +139,7 @@ void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayou
         const ExactArrow ends{layout.x.mapping.ExactPixel(order.XOf(p)),
             layout.y.mapping.ExactPixel(order.ValueOf(0, p)), layout.x.mapping.ExactPixel(order.ValueOf(1, p)),
             layout.y.mapping.ExactPixel(order.ValueOf(2, p))};
-        DrawExactArrow(painter, ends, view, Rgb(DrawColor(series, order.ColorOf(p))), series.Pointer.Pen.Width,
+        DrawExactArrow(painter, ends, view, ToQRgb(DrawColor(series, order.ColorOf(p))), series.Pointer.Pen.Width,
             series.ArrowHeight(), series.ArrowWidth());
     }
 }

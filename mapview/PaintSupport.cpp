@@ -22,7 +22,7 @@ bool PixelTable::Cover(const AxisMapping& mapping, double lo, double hi, std::si
         to = std::max(to, hi_);
     }
     const auto size = static_cast<std::uint64_t>(to - from + 1);
-    if (size > std::max<std::uint64_t>(65536, 4 * std::uint64_t{points}) || size > (1u << 24)) {
+    if (size > std::max(kAlwaysMade, kValuesPerPoint * points) || size > kLargest) {
         hi_ = lo_ - 1;
         return false;
     }
@@ -40,7 +40,7 @@ void TakePalette(const TChartSeries& series, std::vector<QRgb>& palette)
     const std::vector<TColor>& colors = series.Order().Palette().Colors();
     palette.resize(colors.size());
     for (std::size_t i = 0; i < colors.size(); ++i)
-        palette[i] = Rgb(DrawColor(series, colors[i]));
+        palette[i] = ToQRgb(DrawColor(series, colors[i]));
 }
 
 bool LiesOver(const TChart& chart, std::uint32_t paintedTag, double x, std::uint32_t id, std::uint32_t owner)

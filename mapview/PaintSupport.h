@@ -6,6 +6,7 @@
 #include "ChartGeometry.h"
 #include "Series.h"
 #include "forms/Graphics.h"
+#include "forms/QtColor.h"
 
 #include <QImage>
 #include <algorithm>
@@ -17,12 +18,6 @@
 class TChart;
 
 namespace painting {
-
-inline QRgb Rgb(TColor color)
-{
-    const TColor c = ColorToRGB(color);
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
 
 // The colour a point is drawn in: its own, or the series' own for clTeeColor.
 inline TColor DrawColor(const TChartSeries& series, TColor color)
@@ -81,7 +76,7 @@ void ForEachShownBackwards(const ColumnValues& values, int fields, F&& f)
 }
 
 inline const QRgb kBlack = qRgb(0, 0, 0);
-inline const QRgb kGrey = Rgb(clGray);
+inline const QRgb kGrey = ToQRgb(clGray);
 
 // Direct pixel access with clipping to the image, for the thin lines.
 class Pixels {
@@ -156,6 +151,11 @@ public:
     // Makes the table cover lo..hi; false when that would not pay for
     // itself for the given number of points.
     bool Cover(const AxisMapping& mapping, double lo, double hi, std::size_t points);
+    // A table of up to this many values is always made; a longer one only
+    // up to four values per point, and never more than kLargest.
+    static constexpr std::uint64_t kAlwaysMade = 65536;
+    static constexpr std::uint64_t kValuesPerPoint = 4;
+    static constexpr std::uint64_t kLargest = std::uint64_t{1} << 24;
     // The table as plain values, so that the painting loops keep them in
     // registers; no table when pixels is null.
     struct Lookup {

@@ -122,7 +122,7 @@ void SquarePass::Paint(
                 if (cy < 0 || cy >= gridHeight)
                     return;
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gridWidth + cx;
-                const QRgb rgb = indexes ? palette[indexes[k]] : Rgb(DrawColor(series, colors[k]));
+                const QRgb rgb = indexes ? palette[indexes[k]] : ToQRgb(DrawColor(series, colors[k]));
                 ++r;
                 // Every square walked is listed in order, so that its colour and id
                 // are written one after the other; the grid only takes its rank.
@@ -144,7 +144,7 @@ void SquarePass::Paint(
         return;
 
     const Pixels px(image);
-    const QRgb pen = Rgb(series.Pointer.Pen.Color);
+    const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
     if (!many) {
         for (std::uint32_t r = 0; r < listed_.size(); ++r)
             lastAtCentre_[listed_[r].cell] = r + 1;
@@ -282,7 +282,7 @@ void SquarePass::Add(QImage& image, const TChart& chart, const TPointSeries& ser
         return;
     const int halfWidth = std::max(0, series.Pointer.HorizSize);
     const int halfHeight = std::max(0, series.Pointer.VertSize);
-    const QRgb pen = Rgb(series.Pointer.Pen.Color);
+    const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
     const PointOrder& order = series.Order();
     const Pixels px(image);
     for (int id = firstNew; id < series.Count(); ++id) {
@@ -295,7 +295,7 @@ void SquarePass::Add(QImage& image, const TChart& chart, const TPointSeries& ser
             continue;
         const int sx = static_cast<int>(cx);
         const int sy = static_cast<int>(cy);
-        const QRgb fill = Rgb(DrawColor(series, order.ColorOf(place)));
+        const QRgb fill = ToQRgb(DrawColor(series, order.ColorOf(place)));
         const std::uint32_t owner = owners_.tag | static_cast<std::uint32_t>(id);
         // Neighbouring pixels mostly have the same owner: decide once for it.
         std::uint32_t lastOwner = 0xFFFFFFFFu;

@@ -2,15 +2,10 @@
 // them must give the pixels of the plain drawing. Deep zooms must keep an
 // arrow on the line that the mapping gives.
 
-#include "mapview/ChartPainter.h"
-// The shared scene fixtures, by their bare names where a fixtures library provides them.
-#if __has_include("MapScene.h")
 #include "MapScene.h"
 #include "RandomWalk.h"
-#else
-#include "bench/MapScene.h"
-#include "bench/RandomWalk.h"
-#endif
+#include "mapview/ChartPainter.h"
+#include "mapview/PaintSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,6 +177,7 @@ const int kStamp = ChartPainter::kLargestStamp;
 const int kNear = ChartPainter::kNearShape;
 const int kSeen = ChartPainter::kSeenShape;
 const int kCoordinate = static_cast<int>(kDirectCoordinate);
+const int kTabled = static_cast<int>(painting::PixelTable::kAlwaysMade);
 
 LimitCase OnlySquares(const char* name, int n)
 {
@@ -230,9 +226,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
         ZoomedArrows("shapes_above_largest_stamp", kStamp + 1), Stacked("stacked_below_seen_table", kSeen - 1),
         Stacked("stacked_at_seen_table", kSeen), Stacked("stacked_above_seen_table", kSeen + 1),
         FarArrow("end_below_direct_coordinate", kCoordinate - 1), FarArrow("end_at_direct_coordinate", kCoordinate),
-        FarArrow("end_above_direct_coordinate", kCoordinate + 1), Spanning("span_at_pixel_table", 65536),
-        Spanning("span_above_pixel_table", 65537), Sized("image_1x1", 1, 1, 40, false),
-        Sized("image_2x2", 2, 2, 40, false), Sized("image_3x3", 3, 3, 40, true),
+        FarArrow("end_above_direct_coordinate", kCoordinate + 1), Spanning("span_below_pixel_table", kTabled - 1),
+        Spanning("span_at_pixel_table", kTabled), Spanning("span_above_pixel_table", kTabled + 1),
+        Sized("image_1x1", 1, 1, 40, false), Sized("image_2x2", 2, 2, 40, false), Sized("image_3x3", 3, 3, 40, true),
         Sized("image_1x505", 1, 505, 40, false), Sized("image_641x1", 641, 1, 40, true),
         Sized("image_2x505", 2, 505, 40, true), Sized("image_641x3", 641, 3, 40, false),
         Sized("image_17x17", 17, 17, 40, true), Sized("image_40x40", 40, 40, 300, false),
