@@ -257,6 +257,9 @@ void ArrowPass::CollectCandidates(
         const int dx = ex - sx;
         const int dy = ey - sy;
         const bool odd = Far(sx) || Far(sy) || Far(ex) || Far(ey) || !In16(dx) || !In16(dy);
+        // An arrow whose ends are one pixel draws nothing; on a big map most are.
+        if (!odd && (dx | dy) == 0)
+            return;
         out[n++] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), k};
     });
     candidateCount_ = at + n;
