@@ -108,10 +108,12 @@ void FollowLinks(Place& place, const String& fileName)
     CannotCreate(fileName);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
+// Calls writeSome until every byte is written, again after a signal.
+template <class WriteSome>
+bool WriteWhole(const char* data, std::size_t size, WriteSome writeSome)
 {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const ssize_t n = writeSome(data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -122,19 +124,19 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    return WriteWhole(data, size, [fd](const char* at, std::size_t n) { return write(fd, at, n); });
+}
+
 bool WriteAllAt(int fd, const char* data, std::size_t size, off_t offset)
 {
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
+    return WriteWhole(data, size, [fd, &offset](const char* at, std::size_t n) {
+        const ssize_t written = pwrite(fd, at, n, offset);
+        if (written > 0)
+            offset += written;
+        return written;
+    });
 }
 
 bool ReadAllAt(int fd, std::string& bytes, std::size_t size)

@@ -24,6 +24,16 @@ def close_box(session, window):
     session.close_window(window)
 
 
+def start_and_move_north(session):
+    """Starts the program and moves north; returns the window and the box that tells so."""
+    session.start_program()
+    window = session.wait_for_main_window()
+    for name in ("CheckBox2", "RadioButton2", "Button3"):
+        session.click_named(window, name)
+    dialog, _ = session.wait_for_dialog()
+    return window, dialog
+
+
 EXIT_WAYS = [
     ("Enter at once", press_enter),
     ("keypad Enter at once", press_keypad_enter),
@@ -46,11 +56,7 @@ class ExitTest(unittest.TestCase):
     def test_exit_button_ends_even_after_a_move(self):
         # The map was changed and never saved: still no question and no file.
         with harness.Session() as session:
-            session.start_program()
-            window = session.wait_for_main_window()
-            for name in ("CheckBox2", "RadioButton2", "Button3"):
-                session.click_named(window, name)
-            dialog, _ = session.wait_for_dialog()
+            window, dialog = start_and_move_north(session)
             session.key(dialog, "Return")
             session.wait_for_no_dialog()
             click_exit_button(session, window)
@@ -59,11 +65,7 @@ class ExitTest(unittest.TestCase):
 
     def test_keypad_enter_closes_the_box_and_presses_the_focused_button(self):
         with harness.Session() as session:
-            session.start_program()
-            window = session.wait_for_main_window()
-            for name in ("CheckBox2", "RadioButton2", "Button3"):
-                session.click_named(window, name)
-            dialog, _ = session.wait_for_dialog()
+            window, dialog = start_and_move_north(session)
             session.key(dialog, "KP_Enter")
             session.wait_for_no_dialog()
             # The focus is back on "перейти", and nothing is picked: it answers with a refusal.

@@ -80,20 +80,26 @@ std::string ReadBytes(const std::string& path)
     return bytes;
 }
 
-// Names stay bytes: a folder name need not be valid UTF-8.
-void AddEntries(const std::string& root, const std::string& prefix, Entries& entries)
+// The entries of a folder but . and .., each as prefix + its name; none
+// when it cannot be read. Names stay bytes: they need not be valid UTF-8.
+std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix)
 {
-    DIR* dir = opendir((root + "/" + prefix).c_str());
-    if (!dir)
-        return;
     std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
     while (const dirent* d = readdir(dir)) {
         const std::string name = d->d_name;
         if (name != "." && name != "..")
-            names.push_back(prefix.empty() ? name : prefix + "/" + name);
+            names.push_back(prefix + name);
     }
     closedir(dir);
-    for (const std::string& relative : names) {
+    return names;
+}
+
+void AddEntries(const std::string& root, const std::string& prefix, Entries& entries)
+{
+    for (const std::string& relative : NamesIn(root + "/" + prefix, prefix.empty() ? "" : prefix + "/")) {
         const std::string path = root + "/" + relative;
         struct stat st {};
         Entry& entry = entries[relative];
@@ -317,17 +323,7 @@ QByteArray NewMap() { return EncodeBmp(NewPicture(), 32); }
 
 void RemoveContents(const std::string& folder)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> names;
-    while (const dirent* d = readdir(dir)) {
-        const std::string name = d->d_name;
-        if (name != "." && name != "..")
-            names.push_back(folder + "/" + name);
-    }
-    closedir(dir);
-    for (const std::string& path : names) {
+    for (const std::string& path : NamesIn(folder, folder + "/")) {
         struct stat st {};
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             chmod(path.c_str(), 0755);
