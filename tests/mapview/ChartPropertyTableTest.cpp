@@ -128,9 +128,7 @@ TEST_P(ChartPropertyTable, SetsItsOwnMember)
 {
     const PropertyCase& c = GetParam();
     const auto [component, info] = Make(c.made);
-    ASSERT_FALSE(c.holds(*component)) << "the case must set a value other than the default";
-    testing_support::SetFromLayout(*component, *info, c.line);
-    EXPECT_TRUE(c.holds(*component)) << c.line;
+    testing_support::ExpectLineSets(*component, *info, c.line, c.holds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Properties, ChartPropertyTable, ::testing::ValuesIn(kCases),

@@ -38,4 +38,11 @@ void SetFromLayout(TComponent& component, const TClassInfo& info, const std::str
     (*setter)(component, property.value);
 }
 
+void ExpectLineSets(TComponent& component, const TClassInfo& info, const std::string& line, bool (*holds)(TComponent&))
+{
+    ASSERT_FALSE(holds(component)) << "the case must set a value other than the default";
+    SetFromLayout(component, info, line);
+    EXPECT_TRUE(holds(component)) << line;
+}
+
 }  // namespace testing_support

@@ -29,6 +29,9 @@ std::vector<ShownBox> AnswerBoxes(const std::function<void()>& action,
 // "Left = 17" would, through the property table of its class.
 void SetFromLayout(TComponent& component, const TClassInfo& info, const std::string& line);
 
+// Checks that the layout line sets what holds reads: false before, true after.
+void ExpectLineSets(TComponent& component, const TClassInfo& info, const std::string& line, bool (*holds)(TComponent&));
+
 }  // namespace testing_support
 
 // The main form's fixture comes along where the test program links the main form.
