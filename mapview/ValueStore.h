@@ -70,15 +70,7 @@ public:
 
     std::uint32_t Size() const { return size_; }
     // The id of the point at position k.
-    std::uint32_t Id(std::uint32_t k) const
-    {
-        const IdRun& run = !extra_ || extra_->runs.empty() || k < extra_->runs.front().position
-            ? firstRun_
-            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), k, [](std::uint32_t at, const IdRun& r) {
-                  return at < r.position;
-              }) - 1);
-        return run.first + (k - run.position);
-    }
+    std::uint32_t Id(std::uint32_t k) const { return Ids()[k]; }
     // Ids()[k] reads as Id(k), in steps that cost nothing while k moves
     // through the column in either direction; Id(k) searches every time.
     class IdCursor {
