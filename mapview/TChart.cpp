@@ -122,6 +122,20 @@ void TChart::Invalidate()
         Widget()->update();
 }
 
+void TChart::LookChanged()
+{
+    drawWhole_ = true;
+    Invalidate();
+}
+
+void TChart::SetLabelFont(const QFont& font)
+{
+    if (font == labelFont_)
+        return;
+    labelFont_ = font;
+    LookChanged();
+}
+
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
@@ -190,20 +204,8 @@ TChart::PaintedFrom TChart::PaintedFromNow(int width, int height) const
     now.width = width;
     now.height = height;
     now.ranges = AxisRanges();
-    for (const TChartSeries* s : series_) {
-        SeriesLook look{s, s->Active, s->SeriesColor, false, 0, 0, 0, 0};
-        if (auto* points = dynamic_cast<const TPointSeries*>(s))
-            look = {s, s->Active, s->SeriesColor, points->Pointer.Visible, points->Pointer.HorizSize,
-                points->Pointer.VertSize, points->Pointer.Pen.Width, points->Pointer.Pen.Color};
-        now.looks.push_back(look);
+    for (const TChartSeries* s : series_)
         now.counts.push_back(s->Count());
-    }
-    now.color = Color;
-    now.bevel = BevelOuter;
-    now.bevelWidth = BevelWidth;
-    now.backColor = BackWall.Brush.Color;
-    now.backStyle = BackWall.Brush.Style;
-    now.font = labelFont_.key();
     return now;
 }
 
@@ -211,9 +213,7 @@ bool TChart::OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const
 {
     const PaintedFrom& was = painted_;
     if (now.width != was.width || now.height != was.height || !(now.ranges.x == was.ranges.x)
-        || !(now.ranges.y == was.ranges.y) || now.looks != was.looks || now.color != was.color || now.bevel != was.bevel
-        || now.bevelWidth != was.bevelWidth || now.backColor != was.backColor || now.backStyle != was.backStyle
-        || now.font != was.font)
+        || !(now.ranges.y == was.ranges.y) || now.counts.size() != was.counts.size())
         return false;
     for (std::size_t i = 0; i < now.counts.size(); ++i)
         if (now.counts[i] < was.counts[i] || now.counts[i] > static_cast<int>(PictureOwners::kIdMask))
