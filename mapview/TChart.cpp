@@ -165,10 +165,7 @@ void TChart::ZoomRect(int left, int top, int right, int bottom)
     const double x1 = layout.x.mapping.FromPixel(right);
     const double y0 = layout.y.mapping.FromPixel(top);
     const double y1 = layout.y.mapping.FromPixel(bottom);
-    userRanges_ = {{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}};
-    zoomed_ = true;
-    drawWhole_ = true;
-    Invalidate();
+    SetUserRanges({{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}}, layout);
 }
 
 void TChart::ScrollBy(int dx, int dy)
@@ -183,7 +180,14 @@ void TChart::ScrollBy(int dx, int dy)
     r.x.max -= ux;
     r.y.min += uy;
     r.y.max += uy;
-    userRanges_ = r;
+    SetUserRanges(r, layout);
+}
+
+void TChart::SetUserRanges(const ChartRanges& ranges, const ChartLayout& layout)
+{
+    // No plot is wider or taller than its chart: at that many pixels every
+    // pixel keeps its own values, whatever room the new labels take.
+    userRanges_ = {KeepPixelsApart(ranges.x, layout.width), KeepPixelsApart(ranges.y, layout.height)};
     zoomed_ = true;
     drawWhole_ = true;
     Invalidate();

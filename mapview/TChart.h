@@ -74,7 +74,9 @@ public:
     ChartRanges AxisRanges() const;
     // True from the first zoom or scroll until an undo.
     bool Zoomed() const { return zoomed_; }
-    // Sets both axes to the part of the view that a pixel rectangle covers.
+    // Sets both axes to the part of the view that a pixel rectangle covers,
+    // or where that is too narrow for its pixels to be told apart, to the
+    // narrowest range around its middle that still maps them apart.
     void ZoomRect(int left, int top, int right, int bottom);
     // Moves the map by a number of pixels with the mouse (right, down).
     void ScrollBy(int dx, int dy);
@@ -100,6 +102,8 @@ private:
     // A field of the look changed: the next picture is drawn whole.
     void LookChanged();
     void AddSeries(TChartSeries* series);
+    // Sets the axes as a zoom or scroll asks, no narrower than the pixels of layout can tell apart.
+    void SetUserRanges(const ChartRanges& ranges, const ChartLayout& layout);
     void RemoveSeries(TChartSeries* series);
 
     std::vector<TChartSeries*> series_;
