@@ -48,7 +48,7 @@ void PointerProperties(TClassInfo& info)
         .Property("Pointer.InflateMargins", SetBool(pointer, &TSeriesPointer::InflateMargins))
         .Property("Pointer.Draw3D", SetBool(pointer, &TSeriesPointer::Draw3D))
         .Property("Pointer.Dark3D", SetBool(pointer, &TSeriesPointer::Dark3D))
-        .Property("Pointer.Pen.Width", SetInt(pointer, &TSeriesPointer::Pen, &decltype(TSeriesPointer::Pen)::Width));
+        .Property("Pointer.Pen.Width", SetInt(pointer, &TSeriesPointer::Pen, &TSeriesPointerPen::Width));
 }
 
 }  // namespace
@@ -62,11 +62,9 @@ const TClassInfo& TChart::StaticClass()
             .Property("Legend.Visible", SetBool(&TChart::Legend, &TChartLegend::Visible))
             .Property("Title.Visible", SetBool(&TChart::Title, &TChartTitle::Visible))
             .Property("Title.Text.Strings", SetTexts(&TChart::Title, &TChartTitle::Text))
-            .Property("BackWall.Brush.Color",
-                SetColor(&TChart::BackWall, &TChartBackWall::Brush, &decltype(TChartBackWall::Brush)::Color))
+            .Property("BackWall.Brush.Color", SetColor(&TChart::BackWall, &TChartBackWall::Brush, &TChartBrush::Color))
             .Property("BackWall.Brush.Style",
-                SetSymbol<TBrushStyle>(
-                    BrushNames(), &TChart::BackWall, &TChartBackWall::Brush, &decltype(TChartBackWall::Brush)::Style))
+                SetSymbol<TBrushStyle>(BrushNames(), &TChart::BackWall, &TChartBackWall::Brush, &TChartBrush::Style))
             .Property("Color", SetColor(&TChart::Color))
             .Property("BevelOuter", SetSymbol<TPanelBevel>(BevelNames(), &TChart::BevelOuter))
             .Property("BevelWidth", SetInt(&TChart::BevelWidth));

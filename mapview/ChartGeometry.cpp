@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,40 @@ ChartRanges FitRanges(const std::vector<TChartSeries*>& series)
     }
     NotEmpty(r.x, anyX);
     NotEmpty(r.y, anyY);
+    return r;
+}
+
+namespace {
+
+// The distance from |v| to the next double away from zero; the smallest
+// subnormal at zero.
+double DoubleStepAt(double v)
+{
+    const double m = std::fabs(v);
+    return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
+}
+
+}  // namespace
+
+AxisRange KeepPixelsApart(AxisRange range, int pixels)
+{
+    const double perPixel = kDoublesPerPixel * std::max(pixels, 1);
+    auto narrowest = [perPixel](const AxisRange& r) {
+        return perPixel * DoubleStepAt(std::max(std::fabs(r.min), std::fabs(r.max)));
+    };
+    if (!(range.max - range.min < narrowest(range)))
+        return range;
+    // Widened, an end may pass a power of two where the doubles lie twice
+    // as far apart: measure the step out there.
+    const double magnitude = std::max(std::fabs(range.min), std::fabs(range.max));
+    const double wide = perPixel * DoubleStepAt(magnitude + narrowest(range));
+    const double middle = range.min / 2 + range.max / 2;
+    AxisRange r{middle - wide / 2, middle + wide / 2};
+    // The ends round to doubles; a double or two more each side makes up for it.
+    while (r.max - r.min < narrowest(r)) {
+        r.min = std::nextafter(r.min, -std::numeric_limits<double>::infinity());
+        r.max = std::nextafter(r.max, std::numeric_limits<double>::infinity());
+    }
     return r;
 }
 

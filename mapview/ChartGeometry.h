@@ -74,6 +74,21 @@ struct AxisMapping {
     double UnitsPerPixel() const { return (range.max - range.min) / span; }
 };
 
+// The fewest representable doubles per pixel with which every pixel of an
+// axis keeps values of its own: FromPixel and ToPixel then give each pixel
+// back (one per pixel does not always).
+constexpr double kDoublesPerPixel = 2;
+
+// The range that a zoom or a scroll sets on an axis at most pixels long.
+// A range so narrow that its pixels cannot be told apart (too few doubles
+// across it, or none) would collapse the view onto one edge; it becomes
+// instead the narrowest range that still maps every pixel apart, around
+// its own middle. So a zoom goes as deep as the numbers allow and stops
+// there, keeping what the user zoomed onto in the middle; refusing the
+// whole zoom would leave the view up to a zoom's factor short of that.
+// Other ranges, and ranges that are not numbers, are returned as they are.
+AxisRange KeepPixelsApart(AxisRange range, int pixels);
+
 // The frame of the plot rectangle, inclusive pixel edges; markers and arrows
 // are clipped to the pixels strictly inside it.
 struct PlotRect {

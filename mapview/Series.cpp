@@ -94,6 +94,12 @@ void TChartSeries::Changed()
         parentChart_->Invalidate();
 }
 
+void TChartSeries::LookChanged()
+{
+    if (parentChart_)
+        parentChart_->LookChanged();
+}
+
 TArrowSeries::TArrowSeries(TComponent* owner)
     : TPointSeries(owner), StartXValues(XValues), StartYValues(YValues), EndXValues(this, "EndX", 1),
       EndYValues(this, "EndY", 2)

@@ -9,7 +9,12 @@
 // Set by a stored layout and read by nothing: ShowInLegend, Marks (all of
 // it), the value lists' Name, Order, DateTime and Multiplier, the pointer's
 // Style, InflateMargins, Draw3D and Dark3D, and LinePen.Visible.
+//
+// What the painting reads of a series (SeriesColor, Active, the pointer's
+// sizes, Visible and pen) are look fields: a write has the chart draw its
+// picture whole again.
 
+#include "LookField.h"
 #include "PointOrder.h"
 #include "forms/Classes.h"
 #include "forms/Graphics.h"
@@ -72,19 +77,27 @@ struct TSeriesMarks {
     TSeriesMarksFrame Frame;
 };
 
-struct TSeriesPointer {
-    enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle } Style = psRectangle;
-    int HorizSize = 4;
-    int VertSize = 4;
+// The pointer's pen: the border of a square, the line of an arrow.
+struct TSeriesPointerPen {
+    explicit TSeriesPointerPen(TChartSeries* series) : Width(series, 1), Color(series, clBlack) {}
+    LookField<TChartSeries, int> Width;
+    LookField<TChartSeries, TColor> Color;
+    // Kept and not drawn: a square always has its border.
     bool Visible = true;
+};
+
+struct TSeriesPointer {
+    explicit TSeriesPointer(TChartSeries* series)
+        : HorizSize(series, 4), VertSize(series, 4), Visible(series, true), Pen(series)
+    {}
+    enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle } Style = psRectangle;
+    LookField<TChartSeries, int> HorizSize;
+    LookField<TChartSeries, int> VertSize;
+    LookField<TChartSeries, bool> Visible;
     bool InflateMargins = true;
     bool Draw3D = true;
     bool Dark3D = true;
-    struct {
-        int Width = 1;
-        TColor Color = clBlack;
-        bool Visible = true;
-    } Pen;
+    TSeriesPointerPen Pen;
 };
 
 struct TChartPen {
@@ -102,8 +115,9 @@ public:
     TChartValueList XValues;
     TChartValueList YValues;
 
-    TColor SeriesColor = clRed;
-    bool Active = true;
+    // The colour of points added with clTeeColor.
+    LookField<TChartSeries, TColor> SeriesColor{this, clRed};
+    LookField<TChartSeries, bool> Active{this, true};
     bool ShowInLegend = true;
     TSeriesMarks Marks;
 
@@ -140,6 +154,11 @@ protected:
     void SetFieldCount(int fields) { order_.SetFields(fields); }
 
 private:
+    template <class, class>
+    friend class LookField;
+    // A look field changed: the parent chart draws its picture whole again.
+    void LookChanged();
+
     PointOrder order_;
     // Only non-empty labels are stored; the program adds none.
     std::unordered_map<PointOrder::Id, String> labels_;
@@ -151,7 +170,7 @@ class TPointSeries : public TChartSeries {
 public:
     explicit TPointSeries(TComponent* owner) : TChartSeries(owner) {}
     static const TClassInfo& StaticClass();
-    TSeriesPointer Pointer;
+    TSeriesPointer Pointer{this};
 };
 
 // Anchors and lines; the program never shows the line.
@@ -159,7 +178,7 @@ class TLineSeries : public TChartSeries {
 public:
     explicit TLineSeries(TComponent* owner) : TChartSeries(owner) {}
     static const TClassInfo& StaticClass();
-    TSeriesPointer Pointer;
+    TSeriesPointer Pointer{this};
     TChartPen LinePen;
 };
 

@@ -73,8 +73,8 @@ void SquarePass::Paint(
     owners_ = owners;
     if (!series.Pointer.Visible || series.Count() == 0)
         return;
-    const int halfWidth = std::max(0, series.Pointer.HorizSize);
-    const int halfHeight = std::max(0, series.Pointer.VertSize);
+    const int halfWidth = std::max<int>(0, series.Pointer.HorizSize);
+    const int halfHeight = std::max<int>(0, series.Pointer.VertSize);
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
     TakePalette(series, palette_);
@@ -280,8 +280,8 @@ void SquarePass::Add(QImage& image, const TChart& chart, const TPointSeries& ser
     owners_ = owners;
     if (!series.Pointer.Visible)
         return;
-    const int halfWidth = std::max(0, series.Pointer.HorizSize);
-    const int halfHeight = std::max(0, series.Pointer.VertSize);
+    const int halfWidth = std::max<int>(0, series.Pointer.HorizSize);
+    const int halfHeight = std::max<int>(0, series.Pointer.VertSize);
     const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
     const PointOrder& order = series.Order();
     const Pixels px(image);

@@ -122,6 +122,20 @@ void TChart::Invalidate()
         Widget()->update();
 }
 
+void TChart::LookChanged()
+{
+    drawWhole_ = true;
+    Invalidate();
+}
+
+void TChart::SetLabelFont(const QFont& font)
+{
+    if (font == labelFont_)
+        return;
+    labelFont_ = font;
+    LookChanged();
+}
+
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
@@ -151,10 +165,7 @@ void TChart::ZoomRect(int left, int top, int right, int bottom)
     const double x1 = layout.x.mapping.FromPixel(right);
     const double y0 = layout.y.mapping.FromPixel(top);
     const double y1 = layout.y.mapping.FromPixel(bottom);
-    userRanges_ = {{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}};
-    zoomed_ = true;
-    drawWhole_ = true;
-    Invalidate();
+    SetUserRanges({{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}}, layout);
 }
 
 void TChart::ScrollBy(int dx, int dy)
@@ -169,7 +180,14 @@ void TChart::ScrollBy(int dx, int dy)
     r.x.max -= ux;
     r.y.min += uy;
     r.y.max += uy;
-    userRanges_ = r;
+    SetUserRanges(r, layout);
+}
+
+void TChart::SetUserRanges(const ChartRanges& ranges, const ChartLayout& layout)
+{
+    // No plot is wider or taller than its chart: at that many pixels every
+    // pixel keeps its own values, whatever room the new labels take.
+    userRanges_ = {KeepPixelsApart(ranges.x, layout.width), KeepPixelsApart(ranges.y, layout.height)};
     zoomed_ = true;
     drawWhole_ = true;
     Invalidate();
@@ -190,20 +208,8 @@ TChart::PaintedFrom TChart::PaintedFromNow(int width, int height) const
     now.width = width;
     now.height = height;
     now.ranges = AxisRanges();
-    for (const TChartSeries* s : series_) {
-        SeriesLook look{s, s->Active, s->SeriesColor, false, 0, 0, 0, 0};
-        if (auto* points = dynamic_cast<const TPointSeries*>(s))
-            look = {s, s->Active, s->SeriesColor, points->Pointer.Visible, points->Pointer.HorizSize,
-                points->Pointer.VertSize, points->Pointer.Pen.Width, points->Pointer.Pen.Color};
-        now.looks.push_back(look);
+    for (const TChartSeries* s : series_)
         now.counts.push_back(s->Count());
-    }
-    now.color = Color;
-    now.bevel = BevelOuter;
-    now.bevelWidth = BevelWidth;
-    now.backColor = BackWall.Brush.Color;
-    now.backStyle = BackWall.Brush.Style;
-    now.font = labelFont_.key();
     return now;
 }
 
@@ -211,9 +217,7 @@ bool TChart::OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const
 {
     const PaintedFrom& was = painted_;
     if (now.width != was.width || now.height != was.height || !(now.ranges.x == was.ranges.x)
-        || !(now.ranges.y == was.ranges.y) || now.looks != was.looks || now.color != was.color || now.bevel != was.bevel
-        || now.bevelWidth != was.bevelWidth || now.backColor != was.backColor || now.backStyle != was.backStyle
-        || now.font != was.font)
+        || !(now.ranges.y == was.ranges.y) || now.counts.size() != was.counts.size())
         return false;
     for (std::size_t i = 0; i < now.counts.size(); ++i)
         if (now.counts[i] < was.counts[i] || now.counts[i] > static_cast<int>(PictureOwners::kIdMask))

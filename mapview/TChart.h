@@ -5,9 +5,14 @@
 //
 // Set by a stored layout and read by nothing: View3D, Chart3DPercent,
 // Legend.Visible, Title.Visible, Title.Text.
+//
+// What the painting reads (Color, the bevel, the back wall's brush, the
+// label font, and each series' look) is set through look fields or
+// setters that have the kept picture drawn whole again.
 
 #include "ChartGeometry.h"
 #include "ChartPainter.h"
+#include "LookField.h"
 #include "Series.h"
 #include "forms/Controls.h"
 #include "forms/ExtCtrls.h"
@@ -28,11 +33,17 @@ struct TChartTitle {
     std::vector<String> Text;
 };
 
+class TChart;
+
+struct TChartBrush {
+    explicit TChartBrush(TChart* chart) : Color(chart, clWhite), Style(chart, bsSolid) {}
+    LookField<TChart, TColor> Color;
+    LookField<TChart, TBrushStyle> Style;
+};
+
 struct TChartBackWall {
-    struct {
-        TColor Color = clWhite;
-        TBrushStyle Style = bsSolid;
-    } Brush;
+    explicit TChartBackWall(TChart* chart) : Brush(chart) {}
+    TChartBrush Brush;
 };
 
 class TChart : public TWinControl {
@@ -45,10 +56,10 @@ public:
     int Chart3DPercent = 15;
     TChartLegend Legend;
     TChartTitle Title;
-    TChartBackWall BackWall;
-    TColor Color = clBtnFace;
-    TPanelBevel BevelOuter = bvRaised;
-    int BevelWidth = 1;
+    TChartBackWall BackWall{this};
+    LookField<TChart, TColor> Color{this, clBtnFace};
+    LookField<TChart, TPanelBevel> BevelOuter{this, bvRaised};
+    LookField<TChart, int> BevelWidth{this, 1};
 
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries* Series(int index) const { return series_.at(index); }
@@ -63,7 +74,9 @@ public:
     ChartRanges AxisRanges() const;
     // True from the first zoom or scroll until an undo.
     bool Zoomed() const { return zoomed_; }
-    // Sets both axes to the part of the view that a pixel rectangle covers.
+    // Sets both axes to the part of the view that a pixel rectangle covers,
+    // or where that is too narrow for its pixels to be told apart, to the
+    // narrowest range around its middle that still maps them apart.
     void ZoomRect(int left, int top, int right, int bottom);
     // Moves the map by a number of pixels with the mouse (right, down).
     void ScrollBy(int dx, int dy);
@@ -74,6 +87,7 @@ public:
     ChartLayout Layout(int width, int height) const;
     ChartLayout Layout() const { return Layout(GetWidth(), GetHeight()); }
     QFont LabelFont() const { return labelFont_; }
+    void SetLabelFont(const QFont& font);
 
     // Draws the whole view into an image of any size.
     void PaintTo(QImage& image, ChartPaintMethod method = ChartPaintMethod::Fast) const;
@@ -83,7 +97,13 @@ public:
 
 private:
     friend class TChartSeries;
+    template <class, class>
+    friend class LookField;
+    // A field of the look changed: the next picture is drawn whole.
+    void LookChanged();
     void AddSeries(TChartSeries* series);
+    // Sets the axes as a zoom or scroll asks, no narrower than the pixels of layout can tell apart.
+    void SetUserRanges(const ChartRanges& ranges, const ChartLayout& layout);
     void RemoveSeries(TChartSeries* series);
 
     std::vector<TChartSeries*> series_;
@@ -91,28 +111,13 @@ private:
     ChartRanges userRanges_;
     QFont labelFont_;
     // What the kept picture was drawn from: when only points were added
-    // since, and nothing else changed, only they are painted into it.
-    struct SeriesLook {
-        const TChartSeries* series;
-        bool active;
-        TColor color;
-        bool pointer;
-        int horizSize, vertSize, penWidth;
-        TColor penColor;
-        bool operator==(const SeriesLook&) const = default;
-    };
+    // since, and the ranges and size are the same, only they are painted
+    // into it. A change of the look draws it whole (drawWhole_).
     struct PaintedFrom {
         int width = -1;
         int height = -1;
         ChartRanges ranges;
-        std::vector<SeriesLook> looks;
         std::vector<int> counts;
-        TColor color = 0;
-        TPanelBevel bevel = bvNone;
-        int bevelWidth = 0;
-        TColor backColor = 0;
-        TBrushStyle backStyle = bsClear;
-        QString font;
     };
     PaintedFrom PaintedFromNow(int width, int height) const;
     // True when now differs from painted_ only by points added; firstNew
@@ -124,6 +129,7 @@ private:
     bool pictureValid_ = false;
     PictureOwners owners_;
     PaintedFrom painted_;
-    // Set by a zoom, a scroll, an undo and a change of series: the next picture is drawn whole.
+    // Set by a zoom, a scroll, an undo, a change of series or of the look:
+    // the next picture is drawn whole.
     bool drawWhole_ = true;
 };

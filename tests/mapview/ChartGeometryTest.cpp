@@ -3,7 +3,10 @@
 #include "mapview/ChartGeometry.h"
 #include "MapScene.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -182,5 +185,146 @@ TEST(ChartGeometryTest, BarbsGoBackAtMostTenAndFiveToEachSide)
         EXPECT_EQ(h.y1, c.head.y1) << c.dx << "," << c.dy;
         EXPECT_EQ(h.x2, c.head.x2) << c.dx << "," << c.dy;
         EXPECT_EQ(h.y2, c.head.y2) << c.dx << "," << c.dy;
+    }
+}
+
+namespace {
+
+// The distance from |v| to the next double away from zero.
+double StepAt(double v) { return std::nextafter(std::fabs(v), INFINITY) - std::fabs(v); }
+
+// A range of the given number of doubles across, around middle.
+AxisRange Across(double middle, double doubles)
+{
+    const double half = doubles * StepAt(middle) / 2;
+    return {middle - half, middle + half};
+}
+
+// Every pixel of the axis gets a value of its own that maps back to it.
+::testing::AssertionResult PixelsApart(const AxisMapping& m)
+{
+    double last = 0;
+    for (int k = 0; k <= m.span; ++k) {
+        const int p = m.origin + m.direction * k;
+        const double v = m.FromPixel(p);
+        if (m.ToPixel(v) != p)
+            return ::testing::AssertionFailure() << "pixel " << p << " maps back to " << m.ToPixel(v);
+        if (k > 0 && !(v > last))
+            return ::testing::AssertionFailure() << "pixel " << p << " has the value of the one before";
+        last = v;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct ApartCase {
+    const char* name;
+    AxisRange (*range)();
+    int pixels;
+    bool widened;
+};
+
+void PrintTo(const ApartCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepPixelsApartTest : public ::testing::TestWithParam<ApartCase> {};
+
+}  // namespace
+
+TEST_P(KeepPixelsApartTest, ATooNarrowRangeBecomesTheNarrowestThatMapsEveryPixelApart)
+{
+    const ApartCase& c = GetParam();
+    const AxisRange asked = c.range();
+    const AxisRange kept = KeepPixelsApart(asked, c.pixels);
+    for (int direction : {1, -1}) {
+        const int origin = direction > 0 ? 50 : 50 + c.pixels;
+        if (c.widened) {
+            EXPECT_FALSE(PixelsApart({asked, origin, c.pixels, direction})) << "the case's range must collapse";
+        }
+        EXPECT_TRUE(PixelsApart({kept, origin, c.pixels, direction})) << kept.min << ".." << kept.max;
+        // A plot narrower than the pixels asked for keeps them apart too.
+        EXPECT_TRUE(PixelsApart({kept, origin, c.pixels / 2, direction})) << kept.min << ".." << kept.max;
+    }
+    if (!c.widened) {
+        EXPECT_EQ(kept, asked);
+        return;
+    }
+    // Around the middle asked for, and no wider than twice the doubles it needs.
+    const double middle = asked.min / 2 + asked.max / 2;
+    EXPECT_LE(kept.min, middle);
+    EXPECT_GE(kept.max, middle);
+    EXPECT_NEAR(kept.min / 2 + kept.max / 2, middle, StepAt(middle));
+    const double step = StepAt(std::max(std::fabs(kept.min), std::fabs(kept.max)));
+    EXPECT_LE(kept.max - kept.min, 2 * kDoublesPerPixel * c.pixels * step);
+    // Asked again, it stays.
+    EXPECT_EQ(KeepPixelsApart(kept, c.pixels), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, KeepPixelsApartTest,
+    ::testing::Values(ApartCase{"zero_span_at_42",
+                          [] {
+                              return AxisRange{42, 42};
+                          },
+                          641, true},
+        // What twelve zooms of 18 pixels onto the room one move east ask for.
+        ApartCase{"three_doubles_at_42", [] { return Across(42, 2); }, 573, true},
+        ApartCase{"one_double_a_pixel_at_42", [] { return Across(42, 641); }, 641, true},
+        ApartCase{"thousand_moves_out", [] { return Across(42000, 100); }, 641, true},
+        ApartCase{"thousand_moves_up", [] { return Across(53000, 0); }, 505, true},
+        ApartCase{"negative", [] { return Across(-42000, 7); }, 641, true},
+        ApartCase{"negative_y", [] { return Across(-53000, 300); }, 505, true},
+        ApartCase{"zero_span_at_the_origin",
+            [] {
+                return AxisRange{0, 0};
+            },
+            641, true},
+        ApartCase{"up_to_a_power_of_two",
+            [] {
+                return AxisRange{std::nextafter(64.0, 0), 64};
+            },
+            641, true},
+        // Widened, it reaches past 64, where the doubles lie twice as far apart.
+        ApartCase{"just_below_a_power_of_two", [] { return Across(64 - 1e-12, 3); }, 641, true},
+        ApartCase{"just_above_a_power_of_two",
+            [] {
+                return AxisRange{64, std::nextafter(64.0, 100)};
+            },
+            641, true},
+        ApartCase{"far_out", [] { return Across(-3.5e15, 1); }, 1283, true},
+        ApartCase{"enough_doubles_at_42", [] { return Across(42, 8 * 641); }, 641, false},
+        ApartCase{"start_range",
+            [] {
+                return AxisRange{-300, 300};
+            },
+            573, false},
+        ApartCase{"deep_at_the_origin",
+            [] {
+                return AxisRange{-1e-200, 1e-200};
+            },
+            641, false}),
+    [](const ::testing::TestParamInfo<ApartCase>& info) { return std::string(info.param.name); });
+
+// A zoom onto a single pixel, and scrolls at the narrowest range: the view
+// stays around what the user pointed at and every pixel keeps its values.
+TEST(ChartGeometryTest, ZoomAndScrollKeepThePixelsApart)
+{
+    MapScene scene;
+    scene.Start();
+    scene.series1->AddXY(42, 0, "", clWhite);
+    const ChartLayout fitted = scene.chart->Layout();
+    const int x = fitted.x.mapping.ToPixel(42);
+    const int y = fitted.y.mapping.ToPixel(0);
+    scene.chart->ZoomRect(x, y, x, y);
+    const ChartRanges zoomed = scene.chart->AxisRanges();
+    EXPECT_LT(zoomed.x.min, fitted.x.mapping.FromPixel(x));
+    EXPECT_GT(zoomed.x.max, fitted.x.mapping.FromPixel(x));
+    EXPECT_LT(zoomed.y.min, zoomed.y.max);
+    ChartLayout layout = scene.chart->Layout();
+    EXPECT_TRUE(PixelsApart(layout.x.mapping));
+    EXPECT_TRUE(PixelsApart(layout.y.mapping));
+
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-3, 2}, {0, -1}, {40, 40}}) {
+        scene.chart->ScrollBy(dx, dy);
+        layout = scene.chart->Layout();
+        EXPECT_TRUE(PixelsApart(layout.x.mapping)) << dx << "," << dy;
+        EXPECT_TRUE(PixelsApart(layout.y.mapping)) << dx << "," << dy;
     }
 }

@@ -2,7 +2,9 @@
 // into the kept picture; after every move that picture must be the one a
 // whole plain repaint gives.
 
+#include "forms/Streaming.h"
 #include "mapview/ChartPainter.h"
+#include "support/TestSupport.h"
 // The shared scene fixtures, by their bare names where a fixtures library provides them.
 #if __has_include("MapScene.h")
 #include "MapScene.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -162,5 +165,140 @@ TEST(KeptPictureViewTest, PictureAfterEveryMoveIsTheWholePlainRepaint)
             "view_move_" + std::to_string(i + 1)));
     }
 }
+
+// A field of the look set after the picture was kept: the next picture is
+// drawn with it, whether code sets it or a stored layout line does, and the
+// moves after it are painted with it too.
+enum class LookTarget { Chart, Rooms, Arrows, Anchors };
+
+struct LookCase {
+    const char* name;
+    LookTarget target;
+    // The stored layout line that sets the field, or nullptr when a layout cannot.
+    const char* line;
+    // The same change made by code.
+    std::function<void(MapScene&)> set;
+    // False where the scene does not show the field.
+    bool visible = true;
+    // Run before the picture is first kept, so that the field shows.
+    std::function<void(MapScene&)> prepare = {};
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptPictureLookTest : public ::testing::TestWithParam<LookCase> {
+protected:
+    static std::pair<TComponent*, const TClassInfo*> Target(const MapScene& scene, LookTarget target)
+    {
+        switch (target) {
+        case LookTarget::Chart:
+            return {scene.chart, &TChart::StaticClass()};
+        case LookTarget::Rooms:
+            return {scene.series1, &TPointSeries::StaticClass()};
+        case LookTarget::Arrows:
+            return {scene.series2, &TArrowSeries::StaticClass()};
+        case LookTarget::Anchors:
+            return {scene.series3, &TLineSeries::StaticClass()};
+        }
+        return {nullptr, nullptr};
+    }
+
+    // A few moves, and a room and an arrow in the series' own colour.
+    static void Build(MapScene& scene, RandomWalk& walk)
+    {
+        scene.Start();
+        walk.RandomMoves(scene.series1, scene.series2, 12);
+        scene.series1->AddXY(210, -212, "", clTeeColor);
+        scene.series2->AddArrow(210, -212, 230, -187, "", clTeeColor);
+    }
+};
+
+TEST_P(KeptPictureLookTest, NextPictureIsDrawnWithTheNewLook)
+{
+    const LookCase& c = GetParam();
+    for (const bool byLayout : {false, true}) {
+        if (byLayout && !c.line)
+            continue;
+        SCOPED_TRACE(byLayout ? c.line : "set by code");
+        const std::string name = std::string("look_") + c.name + (byLayout ? "_layout" : "_code");
+        MapScene scene;
+        RandomWalk walk(41);
+        Build(scene, walk);
+        if (c.prepare)
+            c.prepare(scene);
+        const QImage before = scene.chart->Picture(641, 505).copy();
+
+        if (byLayout) {
+            const auto [component, info] = Target(scene, c.target);
+            testing_support::SetFromLayout(*component, *info, c.line);
+        } else {
+            c.set(scene);
+        }
+        const QImage after = scene.chart->Picture(641, 505).copy();
+        ASSERT_TRUE(SamePicture(after, PlainPicture(*scene.chart, 641, 505), name));
+        if (c.visible) {
+            EXPECT_NE(after, before) << "the scene does not show the field";
+        }
+
+        // The kept picture and what it knows of its owners follow the new look.
+        for (int i = 0; i < 3; ++i) {
+            walk.RandomMove(scene.series1, scene.series2);
+            ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), PlainPicture(*scene.chart, 641, 505),
+                name + "_move_" + std::to_string(i + 1)));
+        }
+    }
+}
+
+const TColor kOlive = 0x00408080;
+
+INSTANTIATE_TEST_SUITE_P(Fields, KeptPictureLookTest,
+    ::testing::Values(
+        LookCase{"ChartColor", LookTarget::Chart, "Color = $00408080", [](MapScene& s) { s.chart->Color = kOlive; }},
+        LookCase{"BevelOuterLowered", LookTarget::Chart, "BevelOuter = bvLowered",
+            [](MapScene& s) { s.chart->BevelOuter = bvLowered; }},
+        LookCase{"BevelOuterNone", LookTarget::Chart, "BevelOuter = bvNone",
+            [](MapScene& s) { s.chart->BevelOuter = bvNone; }},
+        LookCase{"BevelWidth", LookTarget::Chart, "BevelWidth = 3", [](MapScene& s) { s.chart->BevelWidth = 3; }},
+        LookCase{"BackWallBrushStyle", LookTarget::Chart, "BackWall.Brush.Style = bsSolid",
+            [](MapScene& s) { s.chart->BackWall.Brush.Style = bsSolid; }},
+        LookCase{"BackWallBrushColor", LookTarget::Chart, "BackWall.Brush.Color = $00408080",
+            [](MapScene& s) { s.chart->BackWall.Brush.Color = kOlive; }, true,
+            [](MapScene& s) { s.chart->BackWall.Brush.Style = bsSolid; }},
+        // A clear back wall does not show its colour.
+        LookCase{"BackWallBrushColorClear", LookTarget::Chart, "BackWall.Brush.Color = $00408080",
+            [](MapScene& s) { s.chart->BackWall.Brush.Color = kOlive; }, false},
+        LookCase{"LabelFont", LookTarget::Chart, nullptr,
+            [](MapScene& s) {
+                QFont font = s.chart->LabelFont();
+                font.setPixelSize(font.pixelSize() + 5);
+                s.chart->SetLabelFont(font);
+            }},
+        LookCase{"RoomsSeriesColor", LookTarget::Rooms, "SeriesColor = $00408080",
+            [](MapScene& s) { s.series1->SeriesColor = kOlive; }},
+        LookCase{"RoomsActive", LookTarget::Rooms, "Active = False", [](MapScene& s) { s.series1->Active = false; }},
+        LookCase{"RoomsPointerVisible", LookTarget::Rooms, "Pointer.Visible = False",
+            [](MapScene& s) { s.series1->Pointer.Visible = false; }},
+        LookCase{"RoomsPointerHorizSize", LookTarget::Rooms, "Pointer.HorizSize = 12",
+            [](MapScene& s) { s.series1->Pointer.HorizSize = 12; }},
+        LookCase{"RoomsPointerVertSize", LookTarget::Rooms, "Pointer.VertSize = 27",
+            [](MapScene& s) { s.series1->Pointer.VertSize = 27; }},
+        LookCase{"RoomsPointerPenColor", LookTarget::Rooms, nullptr,
+            [](MapScene& s) { s.series1->Pointer.Pen.Color = kOlive; }},
+        // Squares have a border of one pixel whatever the pen's width.
+        LookCase{"RoomsPointerPenWidth", LookTarget::Rooms, "Pointer.Pen.Width = 3",
+            [](MapScene& s) { s.series1->Pointer.Pen.Width = 3; }, false},
+        LookCase{"ArrowsSeriesColor", LookTarget::Arrows, "SeriesColor = $00408080",
+            [](MapScene& s) { s.series2->SeriesColor = kOlive; }},
+        LookCase{"ArrowsActive", LookTarget::Arrows, "Active = False", [](MapScene& s) { s.series2->Active = false; }},
+        LookCase{"ArrowsPointerHorizSize", LookTarget::Arrows, "Pointer.HorizSize = 18",
+            [](MapScene& s) { s.series2->Pointer.HorizSize = 18; }},
+        LookCase{"ArrowsPointerVertSize", LookTarget::Arrows, "Pointer.VertSize = 4",
+            [](MapScene& s) { s.series2->Pointer.VertSize = 4; }},
+        LookCase{"ArrowsPointerPenWidth", LookTarget::Arrows, "Pointer.Pen.Width = 1",
+            [](MapScene& s) { s.series2->Pointer.Pen.Width = 1; }},
+        // The anchors hold the range: without them it fits the rooms and arrows alone.
+        LookCase{
+            "AnchorsActive", LookTarget::Anchors, "Active = False", [](MapScene& s) { s.series3->Active = false; }}),
+    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -237,37 +237,83 @@ INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
         Sized("image_1283x1011", 1283, 1011, 2000, false)),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
-// A green arrow north-east out of the start room, then up to twelve zooms
-// of 18 x 18 pixels onto the start room: the shaft stays on the line from
-// the start pixel to the end pixel that the mapping gives.
+// A walk out to a room, a green arrow north-east out of it, then zooms of
+// 18 x 18 pixels onto that room. After every zoom the room's pixel lies in
+// the middle of the view, its square is drawn there, and the fast drawing
+// equals the plain one; after the last, the shaft lies on the line
+// from the start pixel to the end pixel that the mapping gives.
 struct ZoomCase {
     const char* name;
     int zooms;
+    int moves = 0;      // moves from the start room before the arrow, all
+    int direction = 4;  // in this direction (0 to 7, east by default)
 };
 
 void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
 
 class PaintDeepZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
-TEST_P(PaintDeepZoomTest, ArrowFollowsTheMapping)
+// The room's square: its black border 20 pixels out from its centre pixel
+// and its colour just inside, on the sides the arrow north-east misses.
+::testing::AssertionResult SquareAt(const QImage& image, int px, int py, QRgb inside)
+{
+    const struct {
+        int dx, dy;
+        QRgb color;
+    } probes[] = {{-20, 0, 0x000000}, {-19, 0, inside}, {-20, 12, 0x000000}, {-19, 12, inside}, {0, 20, 0x000000},
+        {0, 19, inside}, {20, 12, 0x000000}, {19, 12, inside}, {-12, -20, 0x000000}, {-12, -19, inside}};
+    for (const auto& p : probes) {
+        const QRgb found = image.pixel(px + p.dx, py + p.dy) & 0xFFFFFF;
+        if (found != p.color)
+            return ::testing::AssertionFailure()
+                << "at " << px + p.dx << "," << py + p.dy << " colour " << QString::number(found, 16).toStdString()
+                << " instead of " << QString::number(p.color, 16).toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
 {
     const ZoomCase& c = GetParam();
     MapScene scene;
     scene.Start();
     RandomWalk walk;
-    walk.Move(scene.series1, scene.series2, 2, 1u << 2);  // north-east: an arrow to (20, 25)
+    walk.StraightMoves(scene.series1, scene.series2, c.moves, c.direction);
+    const double roomX = walk.X();
+    const double roomY = walk.Y();
+    walk.Move(scene.series1, scene.series2, 2, 1u << 2);  // north-east: an arrow to (x + 20, y + 25)
     for (int i = 0; i < c.zooms; ++i) {
-        const ChartLayout layout = scene.chart->Layout();
-        const int x = layout.x.mapping.ToPixel(0);
-        const int y = layout.y.mapping.ToPixel(0);
+        const ChartLayout before = scene.chart->Layout();
+        const int x = before.x.mapping.ToPixel(roomX);
+        const int y = before.y.mapping.ToPixel(roomY);
         scene.chart->ZoomRect(x - 9, y - 9, x + 9, y + 9);
+
+        const ChartLayout layout = scene.chart->Layout();
+        const std::string name = c.name + std::string("_zoom_") + std::to_string(i + 1);
+        const ChartRanges ranges = scene.chart->AxisRanges();
+        ASSERT_LT(ranges.x.min, ranges.x.max) << name;
+        ASSERT_LT(ranges.y.min, ranges.y.max) << name;
+        const double px = layout.x.mapping.ExactPixel(roomX);
+        const double py = layout.y.mapping.ExactPixel(roomY);
+        const PlotRect& plot = layout.plot;
+        // The zoom centred the room up to the rounding of its pixel before,
+        // half a pixel then and some 16 now.
+        ASSERT_NEAR(px, (plot.left + plot.right) / 2.0, 20) << name;
+        ASSERT_NEAR(py, (plot.top + plot.bottom) / 2.0, 20) << name;
+        // Once a grid step is wider than a square, no other room's square reaches into this one's.
+        if (std::fabs(layout.x.mapping.ExactPixel(roomX + 42) - px) > 41) {
+            const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, 641, 505);
+            EXPECT_TRUE(SquareAt(image, static_cast<int>(px), static_cast<int>(py), 0xFFFFFF))
+                << name << "; see " << WritePictures(name, image, image);
+        }
+        ASSERT_TRUE(FastEqualsPlain(*scene.chart, 641, 505, name));
     }
     const ChartLayout layout = scene.chart->Layout();
     const PlotRect& plot = layout.plot;
-    const double sx = layout.x.mapping.ExactPixel(0);
-    const double sy = layout.y.mapping.ExactPixel(0);
-    const double ex = layout.x.mapping.ExactPixel(20);
-    const double ey = layout.y.mapping.ExactPixel(25);
+    const double sx = layout.x.mapping.ExactPixel(roomX);
+    const double sy = layout.y.mapping.ExactPixel(roomY);
+    const double ex = layout.x.mapping.ExactPixel(roomX + 20);
+    const double ey = layout.y.mapping.ExactPixel(roomY + 25);
     const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, 641, 505);
 
     // Points along the shaft inside the view, the tip among them when it shows.
@@ -300,11 +346,16 @@ TEST_P(PaintDeepZoomTest, ArrowFollowsTheMapping)
     EXPECT_TRUE(FastEqualsPlain(*scene.chart, 641, 505, c.name));
 }
 
+// Near the start room the doubles lie densely; at x = 42 they are 7e-15
+// apart, so the zooms reach the narrowest range that keeps the pixels
+// apart, and further zooms stay there.
 INSTANTIATE_TEST_SUITE_P(DeepZooms, PaintDeepZoomTest,
     ::testing::Values(ZoomCase{"zooms_0", 0}, ZoomCase{"zooms_1", 1}, ZoomCase{"zooms_2", 2}, ZoomCase{"zooms_3", 3},
         ZoomCase{"zooms_4", 4}, ZoomCase{"zooms_5", 5}, ZoomCase{"zooms_6", 6}, ZoomCase{"zooms_7", 7},
         ZoomCase{"zooms_8", 8}, ZoomCase{"zooms_9", 9}, ZoomCase{"zooms_10", 10}, ZoomCase{"zooms_11", 11},
-        ZoomCase{"zooms_12", 12}),
+        ZoomCase{"zooms_12", 12}, ZoomCase{"one_move_east", 16, 1, 4}, ZoomCase{"one_move_west", 16, 1, 3},
+        ZoomCase{"thousand_moves_north_east", 16, 1000, 2}, ZoomCase{"thousand_moves_south_west", 16, 1000, 5},
+        ZoomCase{"thousand_moves_west", 16, 1000, 3}),
     [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
 
 // Where an arrow's end lies too far off for QPainter, its cut shaft gives
