@@ -1,5 +1,6 @@
 // The main window as the stored layout builds it, and how its controls behave.
 
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include "forms/Dialogs.h"

@@ -2,6 +2,7 @@
 // be exactly the map of the walk, point for point, however long it gets.
 
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include "FormWalk.h"

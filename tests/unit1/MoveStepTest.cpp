@@ -1,6 +1,7 @@
 // The go button: refused presses, the moves and what the map and the panel show after them.
 
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

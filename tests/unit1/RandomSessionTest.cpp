@@ -10,6 +10,7 @@
 
 #include "SplitMix64.h"
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
 #include "MapScene.h"
 #include "RandomWalk.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
