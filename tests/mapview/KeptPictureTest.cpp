@@ -2,18 +2,11 @@
 // into the kept picture; after every move that picture must be the one a
 // whole plain repaint gives.
 
-#include "mapview/ChartPainter.h"
-// The shared scene fixtures, by their bare names where a fixtures library provides them.
-#if __has_include("MapScene.h")
 #include "MapScene.h"
 #include "RandomWalk.h"
-#else
-#include "bench/MapScene.h"
-#include "bench/RandomWalk.h"
-#endif
+#include "mapview/ChartPainter.h"
+#include "support/Pictures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -38,29 +31,10 @@ QImage PlainPicture(const TChart& chart, int width, int height)
     return image;
 }
 
-::testing::AssertionResult SamePicture(const QImage& kept, const QImage& plain, const std::string& name)
-{
-    if (kept == plain)
-        return ::testing::AssertionSuccess();
-    int differ = 0;
-    for (int y = 0; y < kept.height(); ++y)
-        for (int x = 0; x < kept.width(); ++x)
-            differ += kept.pixel(x, y) != plain.pixel(x, y);
-    const QString folder = QCoreApplication::applicationDirPath() + "/artefacts";
-    QDir().mkpath(folder);
-    QImage diff(kept.size(), QImage::Format_RGB32);
-    for (int y = 0; y < kept.height(); ++y)
-        for (int x = 0; x < kept.width(); ++x) {
-            const int grey = 160 + qGray(kept.pixel(x, y)) * 95 / 255;
-            diff.setPixel(x, y, kept.pixel(x, y) == plain.pixel(x, y) ? qRgb(grey, grey, grey) : qRgb(255, 0, 255));
-        }
-    const QString base = folder + "/" + QString::fromStdString(name);
-    kept.save(base + "-kept.png");
-    plain.save(base + "-plain.png");
-    diff.save(base + "-diff.png");
-    return ::testing::AssertionFailure() << differ << " pixels differ; see " << (base + "-kept.png, ").toStdString()
-                                         << (base + "-plain.png, " + base + "-diff.png").toStdString();
-}
+// The kept picture is the actual one, the whole plain repaint the expected.
+using testing_support::SamePicture;
+
+std::string AfterMove(int i) { return "after_move_" + std::to_string(i); }
 
 // Zooms onto the last room with a rectangle of the given half size in pixels.
 void ZoomOntoRoom(MapScene& scene, const RandomWalk& walk, int half)
@@ -120,7 +94,7 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
         } else {
             painter.Paint(kept, *scene.chart, ChartPaintMethod::Fast, &owners);
         }
-        ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), c.name)) << "after move " << i + 1;
+        ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
     }
     EXPECT_GT(added, 0) << "no move left the ranges as they were";
 }
@@ -158,8 +132,8 @@ TEST(KeptPictureViewTest, PictureAfterEveryMoveIsTheWholePlainRepaint)
         if (i == 3 * moves / 2)
             scene.chart->UndoZoom();
         walk.RandomMove(scene.series1, scene.series2);
-        ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), PlainPicture(*scene.chart, 641, 505),
-            "view_move_" + std::to_string(i + 1)));
+        ASSERT_TRUE(
+            SamePicture(scene.chart->Picture(641, 505), PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
     }
 }
 
