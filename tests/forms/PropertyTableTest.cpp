@@ -1,6 +1,7 @@
 // The property tables of the form classes: each name of a stored layout
 // reaches its own member, with its value converted.
 
+#include "support/PropertyTable.h"
 #include "forms/ExtCtrls.h"
 #include "forms/Forms.h"
 #include "forms/StdCtrls.h"
@@ -8,102 +9,62 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 namespace {
 
-enum class Made { Button, CheckBox, RadioButton, Panel, Form };
-
-struct PropertyCase {
-    const char* name;
-    Made made;
-    const char* line;
-    bool (*holds)(TComponent&);
-};
-
-void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.line; }
-
-template <class T>
-T& The(TComponent& c)
-{
-    return static_cast<T&>(c);
-}
+using testing_support::Of;
+using testing_support::PropertyCase;
+using testing_support::The;
 
 const PropertyCase kCases[] = {
-    {"Left", Made::Button, "Left = 17", [](TComponent& c) { return The<TButton>(c).Left == 17; }},
-    {"Top", Made::Button, "Top = 19", [](TComponent& c) { return The<TButton>(c).Top == 19; }},
-    {"Width", Made::Button, "Width = 23", [](TComponent& c) { return The<TButton>(c).Width == 23; }},
-    {"Height", Made::Button, "Height = 29", [](TComponent& c) { return The<TButton>(c).Height == 29; }},
-    {"Caption", Made::Button, "Caption = 'go'", [](TComponent& c) { return String(The<TButton>(c).Caption) == "go"; }},
-    {"Visible", Made::Button, "Visible = False", [](TComponent& c) { return !The<TButton>(c).Visible; }},
-    {"Enabled", Made::Button, "Enabled = False", [](TComponent& c) { return !The<TButton>(c).Enabled; }},
-    {"ShowHint", Made::Button, "ShowHint = True", [](TComponent& c) { return The<TButton>(c).ShowHint; }},
-    {"ParentShowHint", Made::Button, "ParentShowHint = False",
+    {"Left", Of<TButton>, "Left = 17", [](TComponent& c) { return The<TButton>(c).Left == 17; }},
+    {"Top", Of<TButton>, "Top = 19", [](TComponent& c) { return The<TButton>(c).Top == 19; }},
+    {"Width", Of<TButton>, "Width = 23", [](TComponent& c) { return The<TButton>(c).Width == 23; }},
+    {"Height", Of<TButton>, "Height = 29", [](TComponent& c) { return The<TButton>(c).Height == 29; }},
+    {"Caption", Of<TButton>, "Caption = 'go'", [](TComponent& c) { return String(The<TButton>(c).Caption) == "go"; }},
+    {"Visible", Of<TButton>, "Visible = False", [](TComponent& c) { return !The<TButton>(c).Visible; }},
+    {"Enabled", Of<TButton>, "Enabled = False", [](TComponent& c) { return !The<TButton>(c).Enabled; }},
+    {"ShowHint", Of<TButton>, "ShowHint = True", [](TComponent& c) { return The<TButton>(c).ShowHint; }},
+    {"ParentShowHint", Of<TButton>, "ParentShowHint = False",
         [](TComponent& c) { return !The<TButton>(c).ParentShowHint; }},
-    {"TabStop", Made::Button, "TabStop = False", [](TComponent& c) { return !The<TButton>(c).TabStop; }},
-    {"Default", Made::Button, "Default = True", [](TComponent& c) { return The<TButton>(c).Default; }},
-    {"Cancel", Made::Button, "Cancel = True", [](TComponent& c) { return The<TButton>(c).Cancel; }},
-    {"ModalResult", Made::Button, "ModalResult = 2", [](TComponent& c) { return The<TButton>(c).ModalResult == 2; }},
-    {"CheckBoxChecked", Made::CheckBox, "Checked = True", [](TComponent& c) { return !!The<TCheckBox>(c).Checked; }},
-    {"AllowGrayed", Made::CheckBox, "AllowGrayed = True", [](TComponent& c) { return The<TCheckBox>(c).AllowGrayed; }},
-    {"RadioChecked", Made::RadioButton, "Checked = True", [](TComponent& c) { return !!The<TRadioButton>(c).Checked; }},
-    {"BevelOuter", Made::Panel, "BevelOuter = bvLowered",
+    {"TabStop", Of<TButton>, "TabStop = False", [](TComponent& c) { return !The<TButton>(c).TabStop; }},
+    {"Default", Of<TButton>, "Default = True", [](TComponent& c) { return The<TButton>(c).Default; }},
+    {"Cancel", Of<TButton>, "Cancel = True", [](TComponent& c) { return The<TButton>(c).Cancel; }},
+    {"ModalResult", Of<TButton>, "ModalResult = 2", [](TComponent& c) { return The<TButton>(c).ModalResult == 2; }},
+    {"CheckBoxChecked", Of<TCheckBox>, "Checked = True", [](TComponent& c) { return !!The<TCheckBox>(c).Checked; }},
+    {"AllowGrayed", Of<TCheckBox>, "AllowGrayed = True", [](TComponent& c) { return The<TCheckBox>(c).AllowGrayed; }},
+    {"RadioChecked", Of<TRadioButton>, "Checked = True", [](TComponent& c) { return !!The<TRadioButton>(c).Checked; }},
+    {"BevelOuter", Of<TPanel>, "BevelOuter = bvLowered",
         [](TComponent& c) { return The<TPanel>(c).BevelOuter == bvLowered; }},
-    {"BevelInner", Made::Panel, "BevelInner = bvRaised",
+    {"BevelInner", Of<TPanel>, "BevelInner = bvRaised",
         [](TComponent& c) { return The<TPanel>(c).BevelInner == bvRaised; }},
-    {"BevelWidth", Made::Panel, "BevelWidth = 3", [](TComponent& c) { return The<TPanel>(c).BevelWidth == 3; }},
-    {"PanelColor", Made::Panel, "Color = $00123456", [](TComponent& c) { return The<TPanel>(c).Color == 0x123456u; }},
-    {"FormColor", Made::Form, "Color = $00123456", [](TComponent& c) { return The<TForm>(c).Color == 0x123456u; }},
-    {"FontName", Made::Form, "Font.Name = 'Arial'", [](TComponent& c) { return The<TForm>(c).Font.Name == "Arial"; }},
-    {"FontHeight", Made::Form, "Font.Height = -13", [](TComponent& c) { return The<TForm>(c).Font.Height == -13; }},
-    {"FontColor", Made::Form, "Font.Color = $00654321",
+    {"BevelWidth", Of<TPanel>, "BevelWidth = 3", [](TComponent& c) { return The<TPanel>(c).BevelWidth == 3; }},
+    {"PanelColor", Of<TPanel>, "Color = $00123456", [](TComponent& c) { return The<TPanel>(c).Color == 0x123456u; }},
+    {"FormColor", Of<TForm>, "Color = $00123456", [](TComponent& c) { return The<TForm>(c).Color == 0x123456u; }},
+    {"FontName", Of<TForm>, "Font.Name = 'Arial'", [](TComponent& c) { return The<TForm>(c).Font.Name == "Arial"; }},
+    {"FontHeight", Of<TForm>, "Font.Height = -13", [](TComponent& c) { return The<TForm>(c).Font.Height == -13; }},
+    {"FontColor", Of<TForm>, "Font.Color = $00654321",
         [](TComponent& c) { return The<TForm>(c).Font.Color == 0x654321u; }},
-    {"FontCharset", Made::Form, "Font.Charset = RUSSIAN_CHARSET",
+    {"FontCharset", Of<TForm>, "Font.Charset = RUSSIAN_CHARSET",
         [](TComponent& c) { return The<TForm>(c).Font.Charset == 204; }},
-    {"FontStyle", Made::Form, "Font.Style = [fsBold, fsUnderline]",
+    {"FontStyle", Of<TForm>, "Font.Style = [fsBold, fsUnderline]",
         [](TComponent& c) { return The<TForm>(c).Font.Style == (fsBold | fsUnderline); }},
-    {"PixelsPerInch", Made::Form, "PixelsPerInch = 120",
+    {"PixelsPerInch", Of<TForm>, "PixelsPerInch = 120",
         [](TComponent& c) { return The<TForm>(c).PixelsPerInch == 120; }},
-    {"TextHeight", Made::Form, "TextHeight = 16", [](TComponent& c) { return The<TForm>(c).TextHeight == 16; }},
-    {"OldCreateOrder", Made::Form, "OldCreateOrder = True", [](TComponent& c) { return The<TForm>(c).OldCreateOrder; }},
-    {"AutoScroll", Made::Form, "AutoScroll = False", [](TComponent& c) { return !The<TForm>(c).AutoScroll; }},
-    {"Scaled", Made::Form, "Scaled = False", [](TComponent& c) { return !The<TForm>(c).Scaled; }},
+    {"TextHeight", Of<TForm>, "TextHeight = 16", [](TComponent& c) { return The<TForm>(c).TextHeight == 16; }},
+    {"OldCreateOrder", Of<TForm>, "OldCreateOrder = True", [](TComponent& c) { return The<TForm>(c).OldCreateOrder; }},
+    {"AutoScroll", Of<TForm>, "AutoScroll = False", [](TComponent& c) { return !The<TForm>(c).AutoScroll; }},
+    {"Scaled", Of<TForm>, "Scaled = False", [](TComponent& c) { return !The<TForm>(c).Scaled; }},
 };
 
-class FormsPropertyTable : public ::testing::TestWithParam<PropertyCase> {
-protected:
-    TComponent owner_{nullptr};
-
-    std::pair<TComponent*, const TClassInfo*> Make(Made made)
-    {
-        switch (made) {
-        case Made::Button:
-            return {new TButton(&owner_), &TButton::StaticClass()};
-        case Made::CheckBox:
-            return {new TCheckBox(&owner_), &TCheckBox::StaticClass()};
-        case Made::RadioButton:
-            return {new TRadioButton(&owner_), &TRadioButton::StaticClass()};
-        case Made::Panel:
-            return {new TPanel(&owner_), &TPanel::StaticClass()};
-        case Made::Form:
-            return {new TForm(&owner_), &TForm::StaticClass()};
-        }
-        return {nullptr, nullptr};
-    }
-};
+class FormsPropertyTable : public testing_support::PropertyTableTest {};
 
 }  // namespace
 
-TEST_P(FormsPropertyTable, SetsItsOwnMember)
-{
-    const PropertyCase& c = GetParam();
-    const auto [component, info] = Make(c.made);
-    testing_support::ExpectLineSets(*component, *info, c.line, c.holds);
-}
+TEST_P(FormsPropertyTable, SetsItsOwnMember) { ExpectTheLineSetsItsMember(); }
 
-INSTANTIATE_TEST_SUITE_P(Properties, FormsPropertyTable, ::testing::ValuesIn(kCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Properties, FormsPropertyTable, ::testing::ValuesIn(kCases), testing_support::PropertyCaseName);
 
 TEST(FormsPropertyTable, EventsGetTheHandler)
 {
