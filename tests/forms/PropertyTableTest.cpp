@@ -12,49 +12,57 @@
 
 namespace {
 
-using testing_support::Of;
 using testing_support::PropertyCase;
 using testing_support::The;
 
+// The classes that the rows make.
+namespace Made {
+constexpr testing_support::PropertyClass Button = testing_support::Of<TButton>;
+constexpr testing_support::PropertyClass CheckBox = testing_support::Of<TCheckBox>;
+constexpr testing_support::PropertyClass RadioButton = testing_support::Of<TRadioButton>;
+constexpr testing_support::PropertyClass Panel = testing_support::Of<TPanel>;
+constexpr testing_support::PropertyClass Form = testing_support::Of<TForm>;
+}  // namespace Made
+
 const PropertyCase kCases[] = {
-    {"Left", Of<TButton>, "Left = 17", [](TComponent& c) { return The<TButton>(c).Left == 17; }},
-    {"Top", Of<TButton>, "Top = 19", [](TComponent& c) { return The<TButton>(c).Top == 19; }},
-    {"Width", Of<TButton>, "Width = 23", [](TComponent& c) { return The<TButton>(c).Width == 23; }},
-    {"Height", Of<TButton>, "Height = 29", [](TComponent& c) { return The<TButton>(c).Height == 29; }},
-    {"Caption", Of<TButton>, "Caption = 'go'", [](TComponent& c) { return String(The<TButton>(c).Caption) == "go"; }},
-    {"Visible", Of<TButton>, "Visible = False", [](TComponent& c) { return !The<TButton>(c).Visible; }},
-    {"Enabled", Of<TButton>, "Enabled = False", [](TComponent& c) { return !The<TButton>(c).Enabled; }},
-    {"ShowHint", Of<TButton>, "ShowHint = True", [](TComponent& c) { return The<TButton>(c).ShowHint; }},
-    {"ParentShowHint", Of<TButton>, "ParentShowHint = False",
+    {"Left", Made::Button, "Left = 17", [](TComponent& c) { return The<TButton>(c).Left == 17; }},
+    {"Top", Made::Button, "Top = 19", [](TComponent& c) { return The<TButton>(c).Top == 19; }},
+    {"Width", Made::Button, "Width = 23", [](TComponent& c) { return The<TButton>(c).Width == 23; }},
+    {"Height", Made::Button, "Height = 29", [](TComponent& c) { return The<TButton>(c).Height == 29; }},
+    {"Caption", Made::Button, "Caption = 'go'", [](TComponent& c) { return String(The<TButton>(c).Caption) == "go"; }},
+    {"Visible", Made::Button, "Visible = False", [](TComponent& c) { return !The<TButton>(c).Visible; }},
+    {"Enabled", Made::Button, "Enabled = False", [](TComponent& c) { return !The<TButton>(c).Enabled; }},
+    {"ShowHint", Made::Button, "ShowHint = True", [](TComponent& c) { return The<TButton>(c).ShowHint; }},
+    {"ParentShowHint", Made::Button, "ParentShowHint = False",
         [](TComponent& c) { return !The<TButton>(c).ParentShowHint; }},
-    {"TabStop", Of<TButton>, "TabStop = False", [](TComponent& c) { return !The<TButton>(c).TabStop; }},
-    {"Default", Of<TButton>, "Default = True", [](TComponent& c) { return The<TButton>(c).Default; }},
-    {"Cancel", Of<TButton>, "Cancel = True", [](TComponent& c) { return The<TButton>(c).Cancel; }},
-    {"ModalResult", Of<TButton>, "ModalResult = 2", [](TComponent& c) { return The<TButton>(c).ModalResult == 2; }},
-    {"CheckBoxChecked", Of<TCheckBox>, "Checked = True", [](TComponent& c) { return !!The<TCheckBox>(c).Checked; }},
-    {"AllowGrayed", Of<TCheckBox>, "AllowGrayed = True", [](TComponent& c) { return The<TCheckBox>(c).AllowGrayed; }},
-    {"RadioChecked", Of<TRadioButton>, "Checked = True", [](TComponent& c) { return !!The<TRadioButton>(c).Checked; }},
-    {"BevelOuter", Of<TPanel>, "BevelOuter = bvLowered",
+    {"TabStop", Made::Button, "TabStop = False", [](TComponent& c) { return !The<TButton>(c).TabStop; }},
+    {"Default", Made::Button, "Default = True", [](TComponent& c) { return The<TButton>(c).Default; }},
+    {"Cancel", Made::Button, "Cancel = True", [](TComponent& c) { return The<TButton>(c).Cancel; }},
+    {"ModalResult", Made::Button, "ModalResult = 2", [](TComponent& c) { return The<TButton>(c).ModalResult == 2; }},
+    {"CheckBoxChecked", Made::CheckBox, "Checked = True", [](TComponent& c) { return !!The<TCheckBox>(c).Checked; }},
+    {"AllowGrayed", Made::CheckBox, "AllowGrayed = True", [](TComponent& c) { return The<TCheckBox>(c).AllowGrayed; }},
+    {"RadioChecked", Made::RadioButton, "Checked = True", [](TComponent& c) { return !!The<TRadioButton>(c).Checked; }},
+    {"BevelOuter", Made::Panel, "BevelOuter = bvLowered",
         [](TComponent& c) { return The<TPanel>(c).BevelOuter == bvLowered; }},
-    {"BevelInner", Of<TPanel>, "BevelInner = bvRaised",
+    {"BevelInner", Made::Panel, "BevelInner = bvRaised",
         [](TComponent& c) { return The<TPanel>(c).BevelInner == bvRaised; }},
-    {"BevelWidth", Of<TPanel>, "BevelWidth = 3", [](TComponent& c) { return The<TPanel>(c).BevelWidth == 3; }},
-    {"PanelColor", Of<TPanel>, "Color = $00123456", [](TComponent& c) { return The<TPanel>(c).Color == 0x123456u; }},
-    {"FormColor", Of<TForm>, "Color = $00123456", [](TComponent& c) { return The<TForm>(c).Color == 0x123456u; }},
-    {"FontName", Of<TForm>, "Font.Name = 'Arial'", [](TComponent& c) { return The<TForm>(c).Font.Name == "Arial"; }},
-    {"FontHeight", Of<TForm>, "Font.Height = -13", [](TComponent& c) { return The<TForm>(c).Font.Height == -13; }},
-    {"FontColor", Of<TForm>, "Font.Color = $00654321",
+    {"BevelWidth", Made::Panel, "BevelWidth = 3", [](TComponent& c) { return The<TPanel>(c).BevelWidth == 3; }},
+    {"PanelColor", Made::Panel, "Color = $00123456", [](TComponent& c) { return The<TPanel>(c).Color == 0x123456u; }},
+    {"FormColor", Made::Form, "Color = $00123456", [](TComponent& c) { return The<TForm>(c).Color == 0x123456u; }},
+    {"FontName", Made::Form, "Font.Name = 'Arial'", [](TComponent& c) { return The<TForm>(c).Font.Name == "Arial"; }},
+    {"FontHeight", Made::Form, "Font.Height = -13", [](TComponent& c) { return The<TForm>(c).Font.Height == -13; }},
+    {"FontColor", Made::Form, "Font.Color = $00654321",
         [](TComponent& c) { return The<TForm>(c).Font.Color == 0x654321u; }},
-    {"FontCharset", Of<TForm>, "Font.Charset = RUSSIAN_CHARSET",
+    {"FontCharset", Made::Form, "Font.Charset = RUSSIAN_CHARSET",
         [](TComponent& c) { return The<TForm>(c).Font.Charset == 204; }},
-    {"FontStyle", Of<TForm>, "Font.Style = [fsBold, fsUnderline]",
+    {"FontStyle", Made::Form, "Font.Style = [fsBold, fsUnderline]",
         [](TComponent& c) { return The<TForm>(c).Font.Style == (fsBold | fsUnderline); }},
-    {"PixelsPerInch", Of<TForm>, "PixelsPerInch = 120",
+    {"PixelsPerInch", Made::Form, "PixelsPerInch = 120",
         [](TComponent& c) { return The<TForm>(c).PixelsPerInch == 120; }},
-    {"TextHeight", Of<TForm>, "TextHeight = 16", [](TComponent& c) { return The<TForm>(c).TextHeight == 16; }},
-    {"OldCreateOrder", Of<TForm>, "OldCreateOrder = True", [](TComponent& c) { return The<TForm>(c).OldCreateOrder; }},
-    {"AutoScroll", Of<TForm>, "AutoScroll = False", [](TComponent& c) { return !The<TForm>(c).AutoScroll; }},
-    {"Scaled", Of<TForm>, "Scaled = False", [](TComponent& c) { return !The<TForm>(c).Scaled; }},
+    {"TextHeight", Made::Form, "TextHeight = 16", [](TComponent& c) { return The<TForm>(c).TextHeight == 16; }},
+    {"OldCreateOrder", Made::Form, "OldCreateOrder = True", [](TComponent& c) { return The<TForm>(c).OldCreateOrder; }},
+    {"AutoScroll", Made::Form, "AutoScroll = False", [](TComponent& c) { return !The<TForm>(c).AutoScroll; }},
+    {"Scaled", Made::Form, "Scaled = False", [](TComponent& c) { return !The<TForm>(c).Scaled; }},
 };
 
 class FormsPropertyTable : public testing_support::PropertyTableTest {};
