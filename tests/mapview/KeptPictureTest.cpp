@@ -51,9 +51,8 @@ struct WalkCase {
     int moves;     // moves made and checked one by one
     int zoomHalf;  // 0: fitted
     std::uint64_t seed;
-    // How the walk makes its move number i, counted from 0 within the case;
-    // random moves when empty.
-    std::function<void(RandomWalk&, MapScene&, int i)> move;
+    // How the walk moves; random moves when empty.
+    std::function<void(RandomWalk&, MapScene&)> move;
     int zooms = 1;  // zooms onto the last room, when zoomed
 };
 
@@ -85,7 +84,7 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
         for (int s = 0; s < scene.chart->SeriesCount(); ++s)
             counts.push_back(scene.chart->Series(s)->Count());
         if (c.move)
-            c.move(walk, scene, i);
+            c.move(walk, scene);
         else
             walk.RandomMove(scene.series1, scene.series2);
         const ChartRanges now = scene.chart->AxisRanges();
@@ -101,10 +100,11 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
 }
 
 // Moves that go back and forth over the same rooms, so that new squares
-// land under and over old ones and arrows repeat.
-void ToAndFro(RandomWalk& walk, MapScene& scene, int i)
+// land under and over old ones and arrows repeat. Counted by the walk's own
+// moves, so that every run of a case makes the same ones.
+void ToAndFro(RandomWalk& walk, MapScene& scene)
 {
-    const int direction = (i / 3) % 2 == 0 ? 4 : 3;  // east three times, then west
+    const int direction = (walk.Moves() / 3) % 2 == 0 ? 4 : 3;  // east three times, then west
     walk.Move(scene.series1, scene.series2, direction, (1u << direction) | 0x25u);
 }
 
