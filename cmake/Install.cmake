@@ -24,11 +24,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 if(UNIX AND NOT APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/mazemap.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 48 256)
-    set(icon ${PROJECT_SOURCE_DIR}/app/icons/mazemap-${size}.png)
-    if(EXISTS ${icon})
-      install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-              RENAME mazemap.png)
-    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/app/icons/mazemap-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME mazemap.png)
   endforeach()
 
   set(CPACK_GENERATOR DEB)

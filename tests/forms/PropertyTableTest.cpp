@@ -1,6 +1,7 @@
 // The property tables of the form classes: each name of a stored layout
 // reaches its own member, with its value converted.
 
+#include "support/PropertyTable.h"
 #include "forms/ExtCtrls.h"
 #include "forms/Forms.h"
 #include "forms/StdCtrls.h"
@@ -8,27 +9,20 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
 
 namespace {
 
-enum class Made { Button, CheckBox, RadioButton, Panel, Form };
+using testing_support::PropertyCase;
+using testing_support::The;
 
-struct PropertyCase {
-    const char* name;
-    Made made;
-    const char* line;
-    bool (*holds)(TComponent&);
-};
-
-void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.line; }
-
-template <class T>
-T& The(TComponent& c)
-{
-    return static_cast<T&>(c);
-}
+// The classes that the rows make.
+namespace Made {
+constexpr testing_support::PropertyClass Button = testing_support::Of<TButton>;
+constexpr testing_support::PropertyClass CheckBox = testing_support::Of<TCheckBox>;
+constexpr testing_support::PropertyClass RadioButton = testing_support::Of<TRadioButton>;
+constexpr testing_support::PropertyClass Panel = testing_support::Of<TPanel>;
+constexpr testing_support::PropertyClass Form = testing_support::Of<TForm>;
+}  // namespace Made
 
 const PropertyCase kCases[] = {
     {"Left", Made::Button, "Left = 17", [](TComponent& c) { return The<TButton>(c).Left == 17; }},
@@ -71,39 +65,14 @@ const PropertyCase kCases[] = {
     {"Scaled", Made::Form, "Scaled = False", [](TComponent& c) { return !The<TForm>(c).Scaled; }},
 };
 
-class FormsPropertyTable : public ::testing::TestWithParam<PropertyCase> {
-protected:
-    TComponent owner_{nullptr};
-
-    std::pair<TComponent*, const TClassInfo*> Make(Made made)
-    {
-        switch (made) {
-        case Made::Button:
-            return {new TButton(&owner_), &TButton::StaticClass()};
-        case Made::CheckBox:
-            return {new TCheckBox(&owner_), &TCheckBox::StaticClass()};
-        case Made::RadioButton:
-            return {new TRadioButton(&owner_), &TRadioButton::StaticClass()};
-        case Made::Panel:
-            return {new TPanel(&owner_), &TPanel::StaticClass()};
-        case Made::Form:
-            return {new TForm(&owner_), &TForm::StaticClass()};
-        }
-        return {nullptr, nullptr};
-    }
-};
+class FormsPropertyTable : public testing_support::PropertyTableTest {};
 
 }  // namespace
 
-TEST_P(FormsPropertyTable, SetsItsOwnMember)
-{
-    const PropertyCase& c = GetParam();
-    const auto [component, info] = Make(c.made);
-    testing_support::ExpectLineSets(*component, *info, c.line, c.holds);
-}
+TEST_P(FormsPropertyTable, SetsItsOwnMember) { ExpectTheLineSetsItsMember(); }
 
-INSTANTIATE_TEST_SUITE_P(Properties, FormsPropertyTable, ::testing::ValuesIn(kCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Properties, FormsPropertyTable, ::testing::ValuesIn(kCases), testing_support::PropertyCaseName);
 
 TEST(FormsPropertyTable, EventsGetTheHandler)
 {

@@ -5,6 +5,7 @@
 #include "RandomWalk.h"
 
 #include "forms/SysUtils.h"
+#include "support/Pictures.h"
 #include "support/TestSupport.h"
 
 #include <QFontInfo>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
+
+using testing_support::SamePicture;
 
 namespace {
 
@@ -192,7 +195,7 @@ TEST(ChartPainterTest, ArrowIsAShaftAndTwoBarbsThatShortenBelowTenPixels)
     image = ArrowImage(100, 100, 100, 100);
     QImage white(200, 200, QImage::Format_RGB32);
     white.fill(Qt::white);
-    EXPECT_EQ(image, white);
+    EXPECT_TRUE(SamePicture(image, white, "no_length"));
 }
 
 TEST(ChartPainterTest, ArrowShapeMovesWithItsStart)
@@ -223,8 +226,8 @@ TEST(ChartPainterTest, ZeroLengthArrowDrawsNothingInTheView)
     const QImage before = Draw(*scene.chart);
     scene.series2->AddArrow(0, 0, 0, 0, "", clRed);
     scene.series2->AddArrow(0, 0, 0.3, 0.3, "", clGreen);  // both ends on one pixel
-    EXPECT_EQ(Draw(*scene.chart), before);
-    EXPECT_EQ(Draw(*scene.chart, ChartPaintMethod::Plain), before);
+    EXPECT_TRUE(SamePicture(Draw(*scene.chart), before, "fast"));
+    EXPECT_TRUE(SamePicture(Draw(*scene.chart, ChartPaintMethod::Plain), before, "plain"));
 }
 
 TEST(ChartPainterTest, RangeGrowsToTheNewRoomWhoseSquareTheEdgeCutsInHalf)
@@ -280,7 +283,7 @@ TEST(ChartPainterTest, RepaintWithNothingChangedOnlyCopies)
     scene.series1->AddXY(42, 0, "", clWhite);
     const QImage& changed = scene.chart->Picture(641, 505);
     EXPECT_NE(changed.cacheKey(), first);
-    EXPECT_EQ(changed, Draw(*scene.chart));
+    EXPECT_TRUE(SamePicture(changed, Draw(*scene.chart)));
     const qint64 second = changed.cacheKey();
     EXPECT_EQ(scene.chart->Picture(641, 505).cacheKey(), second);
     EXPECT_EQ(scene.chart->Picture(700, 505).width(), 700);  // another size: drawn anew
@@ -296,7 +299,7 @@ TEST(ChartPainterTest, SavedBitmapIsTheChartsOwnSizeAndPicture)
     QImage saved(path);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(641, 505));
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), Draw(*scene.chart));
+    EXPECT_TRUE(SamePicture(saved.convertToFormat(QImage::Format_RGB32), Draw(*scene.chart)));
 }
 
 TEST(ChartPainterTest, SavingToAFolderThatIsNotThereRaisesCannotCreate)
@@ -342,17 +345,9 @@ TEST_P(ChartPainterWalkTest, FastEqualsPlain)
     }
     const QImage fast = Draw(*scene.chart, ChartPaintMethod::Fast);
     const QImage plain = Draw(*scene.chart, ChartPaintMethod::Plain);
-    int differ = 0;
-    for (int y = 0; y < fast.height(); ++y)
-        for (int x = 0; x < fast.width(); ++x)
-            differ += fast.pixel(x, y) != plain.pixel(x, y);
-    if (differ) {
-        fast.save(QString("/tmp/walk-fast-%1.png").arg(c.moves));
-        plain.save(QString("/tmp/walk-plain-%1.png").arg(c.moves));
-    }
-    EXPECT_EQ(differ, 0) << c.moves << " moves";
+    EXPECT_TRUE(SamePicture(fast, plain)) << c.moves << " moves";
     // A second paint with the same painter, its shapes cached, gives the same.
-    EXPECT_EQ(Draw(*scene.chart, ChartPaintMethod::Fast), fast);
+    EXPECT_TRUE(SamePicture(Draw(*scene.chart, ChartPaintMethod::Fast), fast, "second_paint"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, ChartPainterWalkTest,

@@ -1,32 +1,25 @@
 // The property tables of the chart and its series: each name of a stored
 // layout reaches its own member, with its value converted.
 
-#include "forms/Streaming.h"
 #include "mapview/TChart.h"
-#include "support/TestSupport.h"
+#include "support/PropertyTable.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-enum class Made { Chart, Points, Arrows, Lines };
+using testing_support::PropertyCase;
+using testing_support::The;
 
-struct PropertyCase {
-    const char* name;
-    Made made;
-    const char* line;
-    bool (*holds)(TComponent&);
-};
-
-void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.line; }
-
-template <class T>
-T& The(TComponent& c)
-{
-    return static_cast<T&>(c);
-}
+// The classes that the rows make.
+namespace Made {
+constexpr testing_support::PropertyClass Chart = testing_support::Of<TChart>;
+constexpr testing_support::PropertyClass Points = testing_support::Of<TPointSeries>;
+constexpr testing_support::PropertyClass Arrows = testing_support::Of<TArrowSeries>;
+constexpr testing_support::PropertyClass Lines = testing_support::Of<TLineSeries>;
+}  // namespace Made
 
 const PropertyCase kCases[] = {
     {"View3D", Made::Chart, "View3D = False", [](TComponent& c) { return !The<TChart>(c).View3D; }},
@@ -102,34 +95,11 @@ const PropertyCase kCases[] = {
         [](TComponent& c) { return !The<TLineSeries>(c).Pointer.Visible; }},
 };
 
-class ChartPropertyTable : public ::testing::TestWithParam<PropertyCase> {
-protected:
-    TComponent owner_{nullptr};
-
-    std::pair<TComponent*, const TClassInfo*> Make(Made made)
-    {
-        switch (made) {
-        case Made::Chart:
-            return {new TChart(&owner_), &TChart::StaticClass()};
-        case Made::Points:
-            return {new TPointSeries(&owner_), &TPointSeries::StaticClass()};
-        case Made::Arrows:
-            return {new TArrowSeries(&owner_), &TArrowSeries::StaticClass()};
-        case Made::Lines:
-            return {new TLineSeries(&owner_), &TLineSeries::StaticClass()};
-        }
-        return {nullptr, nullptr};
-    }
-};
+class ChartPropertyTable : public testing_support::PropertyTableTest {};
 
 }  // namespace
 
-TEST_P(ChartPropertyTable, SetsItsOwnMember)
-{
-    const PropertyCase& c = GetParam();
-    const auto [component, info] = Make(c.made);
-    testing_support::ExpectLineSets(*component, *info, c.line, c.holds);
-}
+TEST_P(ChartPropertyTable, SetsItsOwnMember) { ExpectTheLineSetsItsMember(); }
 
-INSTANTIATE_TEST_SUITE_P(Properties, ChartPropertyTable, ::testing::ValuesIn(kCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Properties, ChartPropertyTable, ::testing::ValuesIn(kCases), testing_support::PropertyCaseName);

@@ -2,20 +2,13 @@
 // into the kept picture; after every move that picture must be the one a
 // whole plain repaint gives.
 
-#include "forms/Streaming.h"
-#include "mapview/ChartPainter.h"
-#include "support/TestSupport.h"
-// The shared scene fixtures, by their bare names where a fixtures library provides them.
-#if __has_include("MapScene.h")
 #include "MapScene.h"
 #include "RandomWalk.h"
-#else
-#include "bench/MapScene.h"
-#include "bench/RandomWalk.h"
-#endif
+#include "forms/Streaming.h"
+#include "mapview/ChartPainter.h"
+#include "support/Pictures.h"
+#include "support/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <cstdlib>
@@ -41,29 +34,10 @@ QImage PlainPicture(const TChart& chart, int width, int height)
     return image;
 }
 
-::testing::AssertionResult SamePicture(const QImage& kept, const QImage& plain, const std::string& name)
-{
-    if (kept == plain)
-        return ::testing::AssertionSuccess();
-    int differ = 0;
-    for (int y = 0; y < kept.height(); ++y)
-        for (int x = 0; x < kept.width(); ++x)
-            differ += kept.pixel(x, y) != plain.pixel(x, y);
-    const QString folder = QCoreApplication::applicationDirPath() + "/artefacts";
-    QDir().mkpath(folder);
-    QImage diff(kept.size(), QImage::Format_RGB32);
-    for (int y = 0; y < kept.height(); ++y)
-        for (int x = 0; x < kept.width(); ++x) {
-            const int grey = 160 + qGray(kept.pixel(x, y)) * 95 / 255;
-            diff.setPixel(x, y, kept.pixel(x, y) == plain.pixel(x, y) ? qRgb(grey, grey, grey) : qRgb(255, 0, 255));
-        }
-    const QString base = folder + "/" + QString::fromStdString(name);
-    kept.save(base + "-kept.png");
-    plain.save(base + "-plain.png");
-    diff.save(base + "-diff.png");
-    return ::testing::AssertionFailure() << differ << " pixels differ; see " << (base + "-kept.png, ").toStdString()
-                                         << (base + "-plain.png, " + base + "-diff.png").toStdString();
-}
+// The kept picture is the actual one, the whole plain repaint the expected.
+using testing_support::SamePicture;
+
+std::string AfterMove(int i) { return "after_move_" + std::to_string(i); }
 
 // Zooms onto the last room with a rectangle of the given half size in pixels.
 void ZoomOntoRoom(MapScene& scene, const RandomWalk& walk, int half)
@@ -123,17 +97,17 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
         } else {
             painter.Paint(kept, *scene.chart, ChartPaintMethod::Fast, &owners);
         }
-        ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), c.name)) << "after move " << i + 1;
+        ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
     }
     EXPECT_GT(added, 0) << "no move left the ranges as they were";
 }
 
 // Moves that go back and forth over the same rooms, so that new squares
-// land under and over old ones and arrows repeat.
+// land under and over old ones and arrows repeat. Counted by the walk's own
+// moves, so that every run of a case makes the same ones.
 void ToAndFro(RandomWalk& walk, MapScene& scene)
 {
-    static int step = 0;
-    const int direction = (step++ / 3) % 2 == 0 ? 4 : 3;  // east three times, then west
+    const int direction = (walk.Moves() / 3) % 2 == 0 ? 4 : 3;  // east three times, then west
     walk.Move(scene.series1, scene.series2, direction, (1u << direction) | 0x25u);
 }
 
@@ -161,8 +135,8 @@ TEST(KeptPictureViewTest, PictureAfterEveryMoveIsTheWholePlainRepaint)
         if (i == 3 * moves / 2)
             scene.chart->UndoZoom();
         walk.RandomMove(scene.series1, scene.series2);
-        ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), PlainPicture(*scene.chart, 641, 505),
-            "view_move_" + std::to_string(i + 1)));
+        ASSERT_TRUE(
+            SamePicture(scene.chart->Picture(641, 505), PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
     }
 }
 

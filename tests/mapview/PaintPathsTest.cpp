@@ -6,14 +6,14 @@
 #include "RandomWalk.h"
 #include "mapview/ChartPainter.h"
 #include "mapview/PaintSupport.h"
+#include "support/Pictures.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -26,37 +26,15 @@ QImage Draw(const TChart& chart, ChartPaintMethod method, int width, int height)
     return image;
 }
 
-// Writes both pictures and their difference (differing pixels magenta, the
-// rest faded) next to the test program, and says where.
-std::string WritePictures(const std::string& name, const QImage& actual, const QImage& expected)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + "/artefacts";
-    QDir().mkpath(folder);
-    QImage diff(actual.size(), QImage::Format_RGB32);
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const int grey = 160 + qGray(a) * 95 / 255;
-            diff.setPixel(x, y, a == expected.pixel(x, y) ? qRgb(grey, grey, grey) : qRgb(255, 0, 255));
-        }
-    const QString base = folder + "/" + QString::fromStdString(name);
-    actual.save(base + "-fast.png");
-    expected.save(base + "-plain.png");
-    diff.save(base + "-diff.png");
-    return (base + "-fast.png, " + base + "-plain.png, " + base + "-diff.png").toStdString();
-}
+using testing_support::SamePicture;
+using testing_support::WritePictures;
 
-::testing::AssertionResult FastEqualsPlain(const TChart& chart, int width, int height, const std::string& name)
+// The fast drawing is the actual picture, the plain one the expected.
+::testing::AssertionResult FastEqualsPlain(const TChart& chart, int width, int height, const std::string& what = {})
 {
     const QImage plain = Draw(chart, ChartPaintMethod::Plain, width, height);
     const QImage fast = Draw(chart, ChartPaintMethod::Fast, width, height);
-    int differ = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            differ += fast.pixel(x, y) != plain.pixel(x, y);
-    if (differ == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differ << " pixels differ; see " << WritePictures(name, fast, plain);
+    return SamePicture(fast, plain, what);
 }
 
 // A place on the whole-number lattice of the start range, row by row, that
@@ -168,7 +146,7 @@ TEST_P(PaintLimitTest, FastEqualsPlain)
     MapScene scene;
     scene.Start();
     c.build(scene);
-    EXPECT_TRUE(FastEqualsPlain(*scene.chart, c.width, c.height, c.name));
+    EXPECT_TRUE(FastEqualsPlain(*scene.chart, c.width, c.height));
 }
 
 const int kDirect = ChartPainter::kDirectMarkerLimit;
@@ -255,21 +233,28 @@ class PaintDeepZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 // The room's square: its black border 20 pixels out from its centre pixel
 // and its colour just inside, on the sides the arrow north-east misses.
-::testing::AssertionResult SquareAt(const QImage& image, int px, int py, QRgb inside)
+::testing::AssertionResult SquareAt(const QImage& image, int px, int py, QRgb inside, const std::string& what)
 {
     const struct {
         int dx, dy;
         QRgb color;
     } probes[] = {{-20, 0, 0x000000}, {-19, 0, inside}, {-20, 12, 0x000000}, {-19, 12, inside}, {0, 20, 0x000000},
         {0, 19, inside}, {20, 12, 0x000000}, {19, 12, inside}, {-12, -20, 0x000000}, {-12, -19, inside}};
+    // The expected picture is the actual one with every probe in its colour,
+    // so that the difference shows just the probes that missed.
+    QImage expected = image;
+    std::ostringstream wrong;
     for (const auto& p : probes) {
         const QRgb found = image.pixel(px + p.dx, py + p.dy) & 0xFFFFFF;
-        if (found != p.color)
-            return ::testing::AssertionFailure()
-                << "at " << px + p.dx << "," << py + p.dy << " colour " << QString::number(found, 16).toStdString()
-                << " instead of " << QString::number(p.color, 16).toStdString();
+        if (found != p.color) {
+            wrong << " at " << px + p.dx << "," << py + p.dy << " colour " << QString::number(found, 16).toStdString()
+                  << " instead of " << QString::number(p.color, 16).toStdString();
+            expected.setPixel(px + p.dx, py + p.dy, 0xFF000000 | p.color);
+        }
     }
-    return ::testing::AssertionSuccess();
+    if (wrong.str().empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong.str() << "; see " << WritePictures(image, expected, what);
 }
 
 TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
@@ -303,8 +288,7 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
         // Once a grid step is wider than a square, no other room's square reaches into this one's.
         if (std::fabs(layout.x.mapping.ExactPixel(roomX + 42) - px) > 41) {
             const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, 641, 505);
-            EXPECT_TRUE(SquareAt(image, static_cast<int>(px), static_cast<int>(py), 0xFFFFFF))
-                << name << "; see " << WritePictures(name, image, image);
+            EXPECT_TRUE(SquareAt(image, static_cast<int>(px), static_cast<int>(py), 0xFFFFFF, name)) << name;
         }
         ASSERT_TRUE(FastEqualsPlain(*scene.chart, 641, 505, name));
     }
@@ -329,6 +313,10 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
     auto inside = [&](double px, double py) {
         return px >= plot.left + 3 && px <= plot.right - 3 && py >= plot.top + 3 && py <= plot.bottom - 3;
     };
+    // Where the shaft was looked for and not found, in the arrow's green:
+    // the difference from the picture shows just those points.
+    QImage expected = image;
+    std::ostringstream missing;
     int checked = 0;
     for (double t : {1.0, 0.75, 0.5, 0.25, 1e-2, 1e-4, 1e-6, 1e-8, 1e-10, 1e-12, 1e-14, 1e-16}) {
         // From the start: t times the shaft, or at most 200 pixels along it.
@@ -338,12 +326,16 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
         const double py = sy + (ey - sy) / length * along;
         if (along < 3 || !inside(px, py))
             continue;
-        EXPECT_TRUE(green(px, py)) << c.name << ": no arrow near " << px << "," << py << " (end " << ex << "," << ey
-                                   << "); see " << WritePictures(c.name, image, image);
+        if (!green(px, py)) {
+            missing << " " << px << "," << py;
+            expected.setPixel(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), qRgb(0, 0x80, 0));
+        }
         ++checked;
     }
+    EXPECT_TRUE(missing.str().empty()) << c.name << ": no arrow near" << missing.str() << " (end " << ex << "," << ey
+                                       << "); see " << WritePictures(image, expected, "shaft");
     EXPECT_GT(checked, 0) << c.name;
-    EXPECT_TRUE(FastEqualsPlain(*scene.chart, 641, 505, c.name));
+    EXPECT_TRUE(FastEqualsPlain(*scene.chart, 641, 505));
 }
 
 // Near the start room the doubles lie densely; at x = 42 they are 7e-15
@@ -383,12 +375,9 @@ TEST(PaintClippedArrowTest, CutShaftGivesThePixelsOfTheWholeOne)
             ASSERT_TRUE(NeedsClipping(arrow));
             DrawExactArrow(painter, arrow, view, qRgb(255, 0, 0), 4, 10, 10);
         }
-        int differ = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x)
-                differ += whole.pixel(x, y) != cut.pixel(x, y);
-        EXPECT_EQ(differ, 0) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << "; see "
-                             << WritePictures("clipped-arrow", cut, whole);
+        const std::string ends = std::to_string(e[0]) + "_" + std::to_string(e[1]) + "_to_" + std::to_string(e[2]) + "_"
+            + std::to_string(e[3]);
+        EXPECT_TRUE(SamePicture(cut, whole, ends));
     }
 }
 

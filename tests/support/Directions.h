@@ -1,25 +1,25 @@
 #pragma once
 // What the tests expect of each of the eight directions, in their fixed order
-// (north-west, north, north-east, west, east, south-west, south, south-east).
+// (north-west, north, north-east, west, east, south-west, south, south-east):
+// the steps of the shared fixture, and the message of the move.
+
+#include "DirectionSteps.h"
 
 namespace testing_support {
 
-struct DirectionRow {
-    const char* name;
-    int stepX, stepY;    // the move to the next room
-    int arrowX, arrowY;  // a passage arrow's end, from the room's centre
+struct DirectionRow : DirectionStep {
     const char* message;
 };
 
 inline constexpr DirectionRow kDirectionRows[8] = {
-    {"NorthWest", -42, 53, -20, 25, "Вы переместилися по Северо-западному тунелю."},
-    {"North", 0, 53, 0, 25, "Вы переместилися по Северому тунелю."},
-    {"NorthEast", 42, 53, 20, 25, "Вы переместилися по Северо-восточному тунелю."},
-    {"West", -42, 0, -20, 0, "Вы переместилися по Западному тунелю."},
-    {"East", 42, 0, 20, 0, "Вы переместилися по Восточному тунелю."},
-    {"SouthWest", -42, -53, -20, -25, "Вы переместилися по Юго-западному тунелю."},
-    {"South", 0, -53, 0, -25, "Вы переместилися по Южному тунелю."},
-    {"SouthEast", 42, -53, 20, -25, "Вы переместилися по Юго-восточному тунелю."},
+    {kDirectionSteps[0], "Вы переместилися по Северо-западному тунелю."},
+    {kDirectionSteps[1], "Вы переместилися по Северому тунелю."},
+    {kDirectionSteps[2], "Вы переместилися по Северо-восточному тунелю."},
+    {kDirectionSteps[3], "Вы переместилися по Западному тунелю."},
+    {kDirectionSteps[4], "Вы переместилися по Восточному тунелю."},
+    {kDirectionSteps[5], "Вы переместилися по Юго-западному тунелю."},
+    {kDirectionSteps[6], "Вы переместилися по Южному тунелю."},
+    {kDirectionSteps[7], "Вы переместилися по Юго-восточному тунелю."},
 };
 
 // Direction k, 1 to 8, as the controls number them.

@@ -33,8 +33,3 @@ void SetFromLayout(TComponent& component, const TClassInfo& info, const std::str
 void ExpectLineSets(TComponent& component, const TClassInfo& info, const std::string& line, bool (*holds)(TComponent&));
 
 }  // namespace testing_support
-
-// The main form's fixture comes along where the test program links the main form.
-#if __has_include("Unit1.h")
-#include "MainFormTest.h"
-#endif

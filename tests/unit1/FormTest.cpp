@@ -1,5 +1,7 @@
 // The main window as the stored layout builds it, and how its controls behave.
 
+#include "FormControls.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include "forms/Dialogs.h"
@@ -73,18 +75,6 @@ const char* ClassOf(TComponent* c)
     if (dynamic_cast<TLineSeries*>(c))
         return "TLineSeries";
     return "?";
-}
-
-std::vector<TRadioButton*> Radios()
-{
-    return {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4, Form1->RadioButton5,
-        Form1->RadioButton6, Form1->RadioButton7, Form1->RadioButton8};
-}
-
-std::vector<TCheckBox*> CheckBoxes()
-{
-    return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5, Form1->CheckBox6,
-        Form1->CheckBox7, Form1->CheckBox8, Form1->CheckBox9, Form1->CheckBox10};
 }
 
 // Names of the controls that Tab visits, starting after the focused one.
@@ -233,7 +223,7 @@ TEST_F(MainWindow, StartsWithNothingTickedAndTheFocusOnExit)
 {
     for (TCheckBox* box : CheckBoxes())
         EXPECT_FALSE(box->Checked);
-    for (TRadioButton* radio : Radios()) {
+    for (TRadioButton* radio : RadioButtons()) {
         EXPECT_FALSE(radio->Checked);
         EXPECT_FALSE(radio->TabStop);
     }
@@ -270,14 +260,14 @@ TEST_F(MainWindow, OneTunnelAtMostAndTheUserCannotClearIt)
     Show();
     QTest::mouseClick(Form1->RadioButton3->Widget(), Qt::LeftButton);
     QTest::mouseClick(Form1->RadioButton7->Widget(), Qt::LeftButton);
-    for (TRadioButton* radio : Radios())
+    for (TRadioButton* radio : RadioButtons())
         EXPECT_EQ(radio->Checked, radio == Form1->RadioButton7) << radio->Name;
     QTest::mouseClick(Form1->RadioButton7->Widget(), Qt::LeftButton);
     EXPECT_TRUE(Form1->RadioButton7->Checked);
     EXPECT_TRUE(static_cast<QAbstractButton*>(Form1->RadioButton7->Widget())->isChecked());
     // Code unpicks one button alone.
     Form1->RadioButton7->Checked = false;
-    for (TRadioButton* radio : Radios()) {
+    for (TRadioButton* radio : RadioButtons()) {
         EXPECT_FALSE(radio->Checked);
         EXPECT_FALSE(static_cast<QAbstractButton*>(radio->Widget())->isChecked());
     }

@@ -1,6 +1,7 @@
 // Enter, the keypad's Enter, Space and Esc wherever the keyboard can press something:
 // a focused button or check box of the main window, the message box, the exception display.
 
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include "forms/Dialogs.h"

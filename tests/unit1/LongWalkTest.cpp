@@ -2,8 +2,10 @@
 // be exactly the map of the walk, point for point, however long it gets.
 
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
+#include "FormControls.h"
 #include "FormWalk.h"
 
 #include <bit>
@@ -82,10 +84,8 @@ TEST_F(LongWalk, TwentyThousandMovesDrawTheWalkExactly)
     // The anchors are untouched and the panel is empty for the next room.
     EXPECT_EQ(Form1->Series3->Count(), 2);
     EXPECT_EQ(Form1->Series4->Count(), 2);
-    for (TCheckBox* box : {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5,
-             Form1->CheckBox6, Form1->CheckBox7, Form1->CheckBox8, Form1->CheckBox9, Form1->CheckBox10})
+    for (TCheckBox* box : CheckBoxes())
         EXPECT_FALSE(box->Checked) << box->Name;
-    for (TRadioButton* radio : {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4,
-             Form1->RadioButton5, Form1->RadioButton6, Form1->RadioButton7, Form1->RadioButton8})
+    for (TRadioButton* radio : RadioButtons())
         EXPECT_FALSE(radio->Checked) << radio->Name;
 }

@@ -1,6 +1,8 @@
 // The go button: refused presses, the moves and what the map and the panel show after them.
 
+#include "FormControls.h"
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -77,19 +79,9 @@ std::vector<Arrow> ArrowsOf(const TArrowSeries* series)
 }
 
 // Check box k is CheckBox1 to CheckBox10, radio button k RadioButton1 to RadioButton8.
-TCheckBox* Box(int k)
-{
-    TCheckBox* const boxes[] = {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3, Form1->CheckBox4,
-        Form1->CheckBox5, Form1->CheckBox6, Form1->CheckBox7, Form1->CheckBox8, Form1->CheckBox9, Form1->CheckBox10};
-    return boxes[k - 1];
-}
+TCheckBox* Box(int k) { return CheckBoxes()[k - 1]; }
 
-TRadioButton* Tunnel(int k)
-{
-    TRadioButton* const radios[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4,
-        Form1->RadioButton5, Form1->RadioButton6, Form1->RadioButton7, Form1->RadioButton8};
-    return radios[k - 1];
-}
+TRadioButton* Tunnel(int k) { return RadioButtons()[k - 1]; }
 
 bool Shown(TWinControl* control) { return static_cast<QAbstractButton*>(control->Widget())->isChecked(); }
 

@@ -8,8 +8,10 @@
 // The actions come from a fixed seed. A failure names the seed and the
 // action; MAZEMAP_RANDOM_SEED and MAZEMAP_RANDOM_ACTIONS replay it.
 
+#include "FormControls.h"
 #include "SplitMix64.h"
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -55,18 +57,6 @@ private:
     SplitMix64 generator_;
 };
 
-std::vector<TCheckBox*> Boxes()
-{
-    return {Form1->CheckBox1, Form1->CheckBox2, Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5, Form1->CheckBox6,
-        Form1->CheckBox7, Form1->CheckBox8, Form1->CheckBox9, Form1->CheckBox10};
-}
-
-std::vector<TRadioButton*> Radios()
-{
-    return {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4, Form1->RadioButton5,
-        Form1->RadioButton6, Form1->RadioButton7, Form1->RadioButton8};
-}
-
 // What the user has set: CheckBox1 to CheckBox10, RadioButton1 to RadioButton8.
 struct Panel {
     bool boxes[10] = {};
@@ -77,8 +67,8 @@ struct Panel {
 Panel ReadPanel()
 {
     Panel panel;
-    const auto boxes = Boxes();
-    const auto radios = Radios();
+    const auto boxes = CheckBoxes();
+    const auto radios = RadioButtons();
     for (int k = 0; k < 10; ++k)
         panel.boxes[k] = boxes[k]->Checked;
     for (int k = 0; k < 8; ++k)
@@ -118,8 +108,8 @@ struct Target {
 std::vector<Target> Targets()
 {
     std::vector<Target> all;
-    const auto boxes = Boxes();
-    const auto radios = Radios();
+    const auto boxes = CheckBoxes();
+    const auto radios = RadioButtons();
     for (int k = 0; k < 10; ++k)
         all.push_back({boxes[k], Kind::Box, k});
     for (int k = 0; k < 8; ++k)
@@ -315,7 +305,7 @@ protected:
     void CheckAlways()
     {
         int picked = 0;
-        const auto radios = Radios();
+        const auto radios = RadioButtons();
         for (TRadioButton* radio : radios) {
             picked += radio->Checked ? 1 : 0;
             // The widget shows what the control holds, and only a picked tunnel is a tab stop.
@@ -323,7 +313,7 @@ protected:
             EXPECT_EQ(radio->GetTabStop(), radio->GetChecked()) << radio->Name;
         }
         EXPECT_LE(picked, 1);
-        for (TCheckBox* box : Boxes())
+        for (TCheckBox* box : CheckBoxes())
             EXPECT_EQ(static_cast<QAbstractButton*>(box->Widget())->isChecked(), box->GetChecked()) << box->Name;
         EXPECT_EQ(CurrentX % 42, 0) << CurrentX;
         EXPECT_EQ(CurrentY % 53, 0) << CurrentY;

@@ -2,6 +2,7 @@
 // shown by the exception display without changing anything.
 
 #include "mapview/BmpWriter.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,7 @@
 #include "MapScene.h"
 #include "RandomWalk.h"
+#include "support/MainFormTest.h"
+#include "support/Pictures.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -55,7 +57,7 @@ TEST_F(StartState, TheHandMadeSceneDrawsAsTheFormDoes)
         formWalk.RandomMoves(Form1->Series1, Form1->Series2, moves);
         sceneWalk.RandomMoves(scene.series1, scene.series2, moves);
         for (const auto method : {ChartPaintMethod::Fast, ChartPaintMethod::Plain})
-            EXPECT_TRUE(draw(*Form1->Chart1, method) == draw(*scene.chart, method))
-                << moves << " moves, method " << static_cast<int>(method);
+            EXPECT_TRUE(testing_support::SamePicture(draw(*Form1->Chart1, method), draw(*scene.chart, method),
+                std::to_string(moves) + "_moves_method_" + std::to_string(static_cast<int>(method))));
     }
 }
