@@ -566,7 +566,7 @@ class Session:
     # --- accessibility ----------------------------------------------------
 
     def accessible_tree(self, timeout=WINDOW_TIMEOUT):
-        """The program's accessible objects as dicts (role, name, states, extents, text),
+        """The program's accessible objects as dicts (role, name, description, states, extents, text),
         read through at-spi in a child process; needs accessibility=True."""
         if not self.accessibility:
             raise RuntimeError("the session was started without the accessibility bus")
@@ -640,7 +640,8 @@ def _dump_accessible_tree(pid):
     def walk(obj, depth):
         if obj is None or depth > 40:
             return
-        node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth}
+        node = {"role": obj.getRoleName(), "name": obj.name or "", "description": obj.description or "",
+                "depth": depth}
         try:
             states = obj.getState()
             node["states"] = sorted(pyatspi.stateToString(s) for s in states.getStates())
