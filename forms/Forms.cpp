@@ -286,9 +286,10 @@ void TForm::SelectNextByKey(bool forward, bool tabStopsOnly)
 }
 
 // The style draws the focus frame only in a window that has this flag. Qt sets
-// it when its own Tab handling moves the focus; ours moves it instead, so we
-// set it, once the keyboard has been used, and for good: only a key shows the
-// cues, and a click does not hide them again.
+// it when a Tab or arrow key moves the focus with the Tab reason, as ours now
+// does; it is set here too, so that a key that finds no other control to go to
+// still shows where the focus is, as Qt's own Tab handling does. Once set it
+// stays: a click does not hide the cues again.
 void TForm::ShowFocusCues()
 {
     if (window_->testAttribute(Qt::WA_KeyboardFocusChange))

@@ -127,6 +127,20 @@ TEST_P(FocusPicture, ShowsOnceAKeyHasMovedTheFocus)
 INSTANTIATE_TEST_SUITE_P(, FocusPicture, ::testing::ValuesIn(kFocusPictureCases),
     [](const testing::TestParamInfo<FocusPictureCase>& info) { return info.param.name; });
 
+// With no other control to go to, Tab leaves the focus where it is and shows it.
+TEST(FocusCues, ShowAfterAKeyThatFindsNoOtherControl)
+{
+    SmallForm f;
+    f.first->Enabled = false;
+    f.last->Enabled = false;
+    f.Show();
+    f.box->SetFocus();
+    const QImage byCode = Picture(f.box);
+    Press(Qt::Key_Tab);
+    ASSERT_TRUE(f.box->Focused());
+    EXPECT_NE(Picture(f.box), byCode);
+}
+
 // An arrow key onto a radio button picks it as a click would: it becomes the
 // group's tab stop and its OnClick runs, once; onto the picked one nothing runs.
 TEST(ArrowKeyOnRadioButton, PicksItAsAClickWould)
