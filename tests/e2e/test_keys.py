@@ -108,8 +108,9 @@ class KeyboardTest(unittest.TestCase):
             self.assertEqual(tunnel["role"], "radio button")
             self.assertEqual(tunnel["description"], CAPTION["CheckBox8"])
             self.assertIn("checked", tunnel["states"])
-            picked = session.wait_for_image("the tunnel picked and focused", window, harness.CONTROLS["RadioButton8"][1],
-                                            lambda image: image.tobytes() != region(before, "RadioButton8").tobytes())
+            picked = session.wait_for_image(
+                "the tunnel picked and focused", window, harness.CONTROLS["RadioButton8"][1],
+                lambda image: image.tobytes() != region(before, "RadioButton8").tobytes())
             picked.save(os.path.join(harness.artefact_dir(), "keys-tunnel-picked.png"))
 
             session.key(window, "Tab")
@@ -167,7 +168,8 @@ class KeyboardTest(unittest.TestCase):
                                            lambda image: image.tobytes() != before)
                     picture = session.client_image(window, "keys-focus-%02d" % step)
                     if step == 1:
-                        self.assertNotEqual(region(picture, "Button2").tobytes(), region(unfocused, "Button2").tobytes(),
+                        self.assertNotEqual(region(picture, "Button2").tobytes(),
+                                            region(unfocused, "Button2").tobytes(),
                                             "at start nothing marks the button that Enter presses")
                         # Its look without the focus is known only now.
                         left, top, _, _ = harness.CONTROLS["Button2"][1]
