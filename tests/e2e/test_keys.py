@@ -163,10 +163,7 @@ class KeyboardTest(unittest.TestCase):
             for step, name in enumerate(TAB_CYCLE, 1):
                 with self.subTest(step=step, focus=name):
                     session.key(window, "Tab")
-                    before = region(unfocused, name).tobytes()
-                    session.wait_for_image("the focus on " + name, window, harness.CONTROLS[name][1],
-                                           lambda image: image.tobytes() != before)
-                    picture = session.client_image(window, "keys-focus-%02d" % step)
+                    picture = self.wait_for_focus_picture(session, window, name, unfocused, step)
                     if step == 1:
                         self.assertNotEqual(region(picture, "Button2").tobytes(),
                                             region(unfocused, "Button2").tobytes(),
@@ -174,11 +171,37 @@ class KeyboardTest(unittest.TestCase):
                         # Its look without the focus is known only now.
                         left, top, _, _ = harness.CONTROLS["Button2"][1]
                         unfocused.paste(region(picture, "Button2"), (left, top))
-                    self.assertNotEqual(region(picture, name).tobytes(), region(unfocused, name).tobytes())
-                    changed = [other for other in harness.CONTROLS if other != name
-                               and region(picture, other, name).tobytes() != region(unfocused, other, name).tobytes()]
-                    self.assertEqual(changed, [], "still drawn as focused after the focus left " + previous)
+                    self.assertNotEqual(region(picture, name).tobytes(), region(unfocused, name).tobytes(),
+                                        "no focus drawn")
+                    self.assertEqual(changed_besides(picture, unfocused, name), [],
+                                     "still drawn as focused after the focus left " + previous)
                     previous = name
+
+    def wait_for_focus_picture(self, session, window, name, unfocused, step):
+        """The window once it shows the focus on this control alone (repainting
+        comes a moment after the key), or as it was when the wait ran out."""
+        last = []
+
+        def settled():
+            picture = session.client_image(window)
+            last[:] = [picture]
+            if region(picture, name).tobytes() == region(unfocused, name).tobytes():
+                return None
+            # At the first Tab "выход" changes too: it leaves the look it has at start.
+            expected = ["Button2"] if step == 1 else []
+            return picture if changed_besides(picture, unfocused, name) == expected else None
+        try:
+            harness.poll("the focus on " + name, settled, 10, interval=0.1)
+        except harness.HarnessError:
+            pass
+        last[0].save(os.path.join(harness.artefact_dir(), "keys-focus-%02d.png" % step))
+        return last[0]
+
+
+def changed_besides(picture, unfocused, name):
+    """The controls other than name that do not look as they do unfocused."""
+    return [other for other in harness.CONTROLS if other != name
+            and region(picture, other, name).tobytes() != region(unfocused, other, name).tobytes()]
 
 
 if __name__ == "__main__":
