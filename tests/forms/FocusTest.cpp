@@ -141,6 +141,23 @@ TEST(FocusCues, ShowAfterAKeyThatFindsNoOtherControl)
     EXPECT_NE(Picture(f.box), byCode);
 }
 
+// Once a key has shown the focus, a click does not hide it again.
+TEST(FocusCues, StayAfterAClick)
+{
+    SmallForm f;
+    f.Show();
+    const QImage unfocused = Picture(f.box);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    ASSERT_TRUE(f.last->Focused());
+    // Twice, so that the box is unticked again as in the first picture.
+    QTest::mouseClick(f.box->Widget(), Qt::LeftButton);
+    QTest::mouseClick(f.box->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.box->Focused());
+    ASSERT_FALSE(f.box->Checked);
+    EXPECT_NE(Picture(f.box), unfocused);
+}
+
 // An arrow key onto a radio button picks it as a click would: it becomes the
 // group's tab stop and its OnClick runs, once; onto the picked one nothing runs.
 TEST(ArrowKeyOnRadioButton, PicksItAsAClickWould)
