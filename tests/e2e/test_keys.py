@@ -1,6 +1,7 @@
-"""The real window with the keyboard alone: a refusal, a whole move, a save and
-the exit, each step read as a screen reader reads it (name, role, state, each
-box's text, each tunnel's direction); and the focus drawn after each Tab."""
+"""The real window with the keyboard alone: a refusal, a whole move, a save that
+fails and one that works, and the exit, each step read as a screen reader reads
+it (name, role, state, each box's text, each tunnel's direction); and the focus
+drawn after each Tab."""
 
 import os
 import sys
@@ -16,6 +17,7 @@ ROLES = {"Button": BUTTON_ROLES, "CheckBox": ("check box",), "RadioButton": ("ra
 TAB_CYCLE = ["CheckBox%d" % k for k in range(1, 9)] + ["Button3", "CheckBox9", "CheckBox10", "Button1", "Button2"]
 SOUTH_EAST_MESSAGE = "Вы переместилися по Юго-восточному тунелю."
 NO_TUNNEL = "Невыбрали тунель"
+SAVE_ERROR = "Cannot create file 1.bmp."
 
 
 def kind(name):
@@ -80,7 +82,7 @@ class KeyboardTest(unittest.TestCase):
                         self.assertIn("focusable", node["states"])
             self.assertIn(harness.wait_for_focused(session, CAPTION["Button2"])["role"], BUTTON_ROLES)
 
-    def test_refusal_move_save_and_exit_from_the_keyboard_alone(self):
+    def test_refusal_move_saves_and_exit_from_the_keyboard_alone(self):
         with harness.Session(accessibility=True) as session:
             session.start_program()
             window = session.wait_for_main_window()
@@ -124,14 +126,18 @@ class KeyboardTest(unittest.TestCase):
                                    lambda chart: harness.colour_box(chart, GREEN) is not None)
             session.client_image(window, "keys-after-move")
 
-            # On to "сохранить карту" past the feature boxes; Enter saves.
+            # On to "сохранить карту" past the feature boxes. With a folder in
+            # the way Enter shows the error box; without it Enter saves.
             for name in ("CheckBox9", "CheckBox10", "Button1"):
                 session.key(window, "Tab")
                 harness.wait_for_focused(session, CAPTION[name])
+            path = os.path.join(session.workdir, "1.bmp")
+            os.mkdir(path)
+            self.expect_box(session, window, SAVE_ERROR)
+            harness.wait_for_focused(session, CAPTION["Button1"])
+            os.rmdir(path)
             session.key(window, "Return")
-            size = harness.poll("1.bmp to be written", lambda: bitmap_size(os.path.join(session.workdir, "1.bmp")),
-                                20)
-            self.assertEqual(size, (641, 505))
+            self.assertEqual(harness.poll("1.bmp to be written", lambda: bitmap_size(path), 20), (641, 505))
 
             session.key(window, "Tab")
             harness.wait_for_focused(session, CAPTION["Button2"])
@@ -139,7 +145,7 @@ class KeyboardTest(unittest.TestCase):
             self.assertEqual(session.wait_for_exit(), 0)
 
     def expect_box(self, session, window, text):
-        """Enter on the focused "перейти" opens an alert with the text; Enter closes it."""
+        """Enter on the focused button opens an alert with the text; Enter closes it."""
         session.key(window, "Return")
         dialog, _ = session.wait_for_dialog()
         tree = harness.wait_for_dialog_tree(session)
