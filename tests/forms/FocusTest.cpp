@@ -18,10 +18,12 @@
 namespace {
 
 class SmallForm {
+    // Declared first: it owns the form and the controls, and goes last.
+    std::unique_ptr<TComponent> owner_ = std::make_unique<TComponent>(nullptr);
+
 public:
-    SmallForm()
+    SmallForm() : form(new TForm(owner_.get()))
     {
-        form = new TForm(owner_.get());
         form->SetBounds(100, 100, 300, 200);
         first = Add<TButton>("first", 10, 10, 75, 25, "выход");
         box = Add<TCheckBox>("box", 10, 50, 120, 17, "северный");
@@ -37,10 +39,6 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
     }
 
-private:
-    std::unique_ptr<TComponent> owner_ = std::make_unique<TComponent>(nullptr);
-
-public:
     TForm* form;
     TButton* first;
     TCheckBox* box;
