@@ -3,6 +3,7 @@
 // with keys only, and how a screen reader tells the eight tunnels apart.
 
 #include "support/Directions.h"
+#include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
