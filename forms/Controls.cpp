@@ -3,8 +3,59 @@
 #include "Dispatch.h"
 #include "Forms.h"
 
+#include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+
+namespace {
+
+// The keys that move the focus, read before the focused control sees them:
+// Tab and Shift+Tab go to the next tab stop, the arrow keys to the next
+// control of the tab-order list, tab stop or not. A plain arrow key moves;
+// with a modifier it does nothing. No control of ours needs the arrow keys
+// for itself; one that did (an edit, a list) would have to keep them.
+class FocusKeys : public QObject {
+public:
+    FocusKeys(TWinControl* control, QObject* parent) : QObject(parent), control_(control) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // Ctrl+Tab and Alt+Tab are not ours, as Qt has it.
+            if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+                return false;
+            Move(key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier), true);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            if (modifiers == Qt::NoModifier)
+                Move(key->key() == Qt::Key_Down || key->key() == Qt::Key_Right, false);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void Move(bool forward, bool tabStopsOnly)
+    {
+        if (TForm* form = control_->ParentForm())
+            form->SelectNextByKey(forward, tabStopsOnly);
+    }
+
+    TWinControl* control_;
+};
+
+}  // namespace
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
@@ -95,6 +146,12 @@ void TControl::SetParentComponent(TComponent* parent)
 void TControl::Click() { DispatchEvent(OnClick, this); }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+void TWinControl::AttachWidget(QWidget* widget)
+{
+    TControl::AttachWidget(widget);
+    widget->installEventFilter(new FocusKeys(this, widget));
+}
 
 TWinControl::~TWinControl()
 {

@@ -103,11 +103,15 @@ public:
     bool CanFocus() const;
     bool Focused() const;
     void SetFocus();
+    // The arrow keys have moved the focus here. A radio button picks itself, as a click would.
+    virtual void FocusedByArrowKey() {}
 
     // Where children's widgets go.
     virtual QWidget* ClientWidget() const { return Widget(); }
 
 protected:
+    // As TControl's, and the keys that move the focus go to the form from here.
+    void AttachWidget(QWidget* widget);
     // A child was added, removed, moved or resized.
     virtual void ChildGeometryChanged() {}
 

@@ -2,6 +2,8 @@
 
 #include "Forms.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -49,8 +51,20 @@ private:
     bool framed_ = false;
 };
 
+// A box that only tells something is an alert to a screen reader, which then
+// reads its text whole as it opens; a dialog's loose texts it may pass over.
+QAccessibleInterface* AccessibleMessageBox(const QString&, QObject* object)
+{
+    if (auto* box = dynamic_cast<MessageDialog*>(object))
+        return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    return nullptr;
+}
+
 void RunMessageBox(const String& caption, const String& text, bool errorIcon)
 {
+    static const bool accessibleBox = (QAccessible::installFactory(AccessibleMessageBox), true);
+    (void)accessibleBox;
+
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 

@@ -56,6 +56,8 @@ protected:
         event->accept();
         form_->WindowClosed();
     }
+    // Qt asks for this when the focused control is hidden or disabled; the
+    // keys that move the focus go to SelectNextByKey instead.
     bool focusNextPrevChild(bool next) override
     {
         form_->SelectNext(next);
@@ -245,28 +247,56 @@ TWinControl* TForm::ActiveControl() const
     return nullptr;
 }
 
-void TForm::SelectNext(bool forward)
+TWinControl* TForm::FindNextControl(const TWinControl* from, bool forward, bool tabStopsOnly) const
 {
     const std::vector<TWinControl*> list = TabOrderList();
     const int count = static_cast<int>(list.size());
-    if (count == 0)
-        return;
-    TWinControl* current = ActiveControl();
     int at = -1;
     for (int i = 0; i < count; ++i)
-        if (list[i] == current)
+        if (list[i] == from)
             at = i;
     if (at < 0)
         at = forward ? count - 1 : 0;
     for (int step = 1; step <= count; ++step) {
-        const int i = ((at + (forward ? step : -step)) % count + count) % count;
-        TWinControl* candidate = list[i];
-        if (candidate->GetTabStop() && candidate->CanFocus()) {
-            candidate->SetFocus();
-            window_->Scroll()->ensureWidgetVisible(candidate->Widget(), 0, 0);
-            return;
-        }
+        TWinControl* candidate = list[((at + (forward ? step : -step)) % count + count) % count];
+        if ((candidate->GetTabStop() || !tabStopsOnly) && candidate->CanFocus())
+            return candidate;
     }
+    return nullptr;
+}
+
+void TForm::SelectNext(bool forward)
+{
+    if (TWinControl* next = FindNextControl(ActiveControl(), forward, true)) {
+        next->SetFocus();
+        window_->Scroll()->ensureWidgetVisible(next->Widget(), 0, 0);
+    }
+}
+
+void TForm::SelectNextByKey(bool forward, bool tabStopsOnly)
+{
+    ShowFocusCues();
+    TWinControl* next = FindNextControl(ActiveControl(), forward, tabStopsOnly);
+    if (!next)
+        return;
+    next->Widget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    window_->Scroll()->ensureWidgetVisible(next->Widget(), 0, 0);
+    if (!tabStopsOnly)
+        next->FocusedByArrowKey();
+}
+
+// The style draws the focus frame only in a window that has this flag. Qt sets
+// it when a Tab or arrow key moves the focus with the Tab reason, as ours now
+// does; it is set here too, so that a key that finds no other control to go to
+// still shows where the focus is, as Qt's own Tab handling does. Once set it
+// stays: a click does not hide the cues again.
+void TForm::ShowFocusCues()
+{
+    if (window_->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    window_->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focus = window_->focusWidget())
+        focus->update();
 }
 
 String TitleFromFileName(const String& path)

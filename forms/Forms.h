@@ -55,8 +55,15 @@ public:
 
     // The components in tab order, each container followed by its children.
     std::vector<TWinControl*> TabOrderList() const;
+    // The control after (or before) from in the tab-order list that can take
+    // the focus, wrapping around; with tabStopsOnly only a tab stop. From no
+    // control, the search starts at the end (or the start). Null when none can.
+    TWinControl* FindNextControl(const TWinControl* from, bool forward, bool tabStopsOnly) const;
     // Moves the focus to the next (or previous) tab stop, wrapping around.
     void SelectNext(bool forward);
+    // What Tab, Shift+Tab (tab stops only) and the arrow keys do: the same move
+    // from the focused control, after which the window shows where the focus is.
+    void SelectNextByKey(bool forward, bool tabStopsOnly);
     TWinControl* ActiveControl() const;
 
     QWidget* ClientWidget() const override;
@@ -75,6 +82,7 @@ private:
     void ApplyWindowGeometry();
     void WindowGeometryChanged();
     void WindowClosed();
+    void ShowFocusCues();
 
     FormWindow* window_ = nullptr;
     QWidget* client_ = nullptr;

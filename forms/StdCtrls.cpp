@@ -20,19 +20,24 @@ bool IsPlainEnter(const QKeyEvent* event)
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
-// Enter presses the focused button, as Space does; Qt does that only in dialogs.
+// Enter presses the focused button, as Space does. The button is Qt's auto
+// default, so that the focused one looks like the button Enter presses; Qt's
+// own Enter of an auto default button (any modifiers, auto-repeat) is left out.
 class ButtonWidget : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    ButtonWidget() { setAutoDefault(true); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (IsPlainEnter(event) && !event->isAutoRepeat()) {
-            click();
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+            QPushButton::keyPressEvent(event);
             return;
         }
-        QPushButton::keyPressEvent(event);
+        if (IsPlainEnter(event) && !event->isAutoRepeat())
+            click();
+        else
+            event->ignore();
     }
 };
 
@@ -62,6 +67,8 @@ public:
         connect(this, &QAbstractButton::clicked, this, [this] { owner_->UserClicked(); });
     }
 
+    const TRadioButton* Owner() const { return owner_; }
+
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void nextCheckState() override
@@ -76,15 +83,40 @@ private:
 
 namespace {
 
+// The check box that stands right above the radio button, at the same left
+// edge and with no row between them, or nullptr.
+const TCheckBox* CheckBoxAbove(const TRadioButton& radio)
+{
+    if (!radio.Parent())
+        return nullptr;
+    const TCheckBox* found = nullptr;
+    for (const TControl* sibling : radio.Parent()->Controls()) {
+        const auto* box = dynamic_cast<const TCheckBox*>(sibling);
+        if (!box || box->GetLeft() != radio.GetLeft() || box->GetTop() >= radio.GetTop())
+            continue;
+        const int gap = radio.GetTop() - (box->GetTop() + box->GetHeight());
+        if (gap < radio.GetHeight() && (!found || box->GetTop() > found->GetTop()))
+            found = box;
+    }
+    return found;
+}
+
 // Qt calls a radio button that is not auto-exclusive a check box; a screen
-// reader should announce a radio button, picked or not.
+// reader should announce a radio button, picked or not. Radio buttons that
+// share one caption are told apart by the caption of the check box above
+// each, read as the button's description; the name on screen stays.
 class RadioButtonAccessible : public QAccessibleWidget {
 public:
-    explicit RadioButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+    explicit RadioButtonAccessible(RadioButtonWidget* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? Button()->text() : QAccessibleWidget::text(t);
+        if (t == QAccessible::Name)
+            return Button()->text();
+        if (t == QAccessible::Description && Button()->accessibleDescription().isEmpty())
+            if (const TCheckBox* box = CheckBoxAbove(*Button()->Owner()))
+                return ToQt(box->GetCaption());
+        return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
     {
@@ -101,7 +133,7 @@ public:
     }
 
 private:
-    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+    RadioButtonWidget* Button() const { return static_cast<RadioButtonWidget*>(widget()); }
 };
 
 QAccessibleInterface* AccessibleRadioButton(const QString&, QObject* object)
@@ -117,7 +149,6 @@ TButton::TButton(TComponent* owner) : TWinControl(owner)
 {
     auto* widget = new ButtonWidget();
     widget->setFocusPolicy(Qt::StrongFocus);
-    widget->setAutoDefault(false);
     QObject::connect(widget, &QAbstractButton::clicked, widget, [this] { Click(); });
     AttachWidget(widget);
     SetTabStop(true);
@@ -178,6 +209,12 @@ void TRadioButton::SetChecked(bool value)
         for (TControl* sibling : Parent()->Controls())
             if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this)
                 radio->SetChecked(false);
+}
+
+void TRadioButton::FocusedByArrowKey()
+{
+    if (!checked_)
+        UserClicked();
 }
 
 void TRadioButton::UserClicked()

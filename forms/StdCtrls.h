@@ -39,7 +39,9 @@ private:
     bool checked_ = false;
 };
 
-// One of the radio buttons that share a parent. It is a tab stop only while picked.
+// One of the radio buttons that share a parent. It is a tab stop only while
+// picked. A screen reader hears it described by the caption of the check box
+// right above it, if there is one.
 class TRadioButton : public TWinControl {
 public:
     explicit TRadioButton(TComponent* owner);
@@ -50,6 +52,8 @@ public:
     // Neither runs a handler.
     void SetChecked(bool value);
     TProperty<TRadioButton, bool, &TRadioButton::GetChecked, &TRadioButton::SetChecked> Checked{this};
+    // Picks the button as a click on it would.
+    void FocusedByArrowKey() override;
 
 protected:
     void CaptionChanged() override;

@@ -69,6 +69,10 @@ MAIN_OUTER = (255, 175, 1031, 541)
 PANEL_EMPTY = (960, 480)
 BUTTON_FACE = (240, 240, 240)
 
+# at-spi names a button's role "push button" in 2.46 (Debian 12) and "button"
+# in 2.56 (Debian 13): a test matches either.
+BUTTON_ROLES = ("push button", "button")
+
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
 
 _live_sessions = weakref.WeakSet()
@@ -566,7 +570,7 @@ class Session:
     # --- accessibility ----------------------------------------------------
 
     def accessible_tree(self, timeout=WINDOW_TIMEOUT):
-        """The program's accessible objects as dicts (role, name, states, extents, text),
+        """The program's accessible objects as dicts (role, name, description, states, extents, text),
         read through at-spi in a child process; needs accessibility=True."""
         if not self.accessibility:
             raise RuntimeError("the session was started without the accessibility bus")
@@ -580,6 +584,15 @@ class Session:
             nodes = json.loads(result.stdout)
             return nodes or None
         return poll("the program's accessible tree", read, timeout, interval=0.5)
+
+
+def wait_for_focused(session, name, timeout=WINDOW_TIMEOUT):
+    """The accessible object that has the focus, once it is the one with this name;
+    the screen reader learns of a focus change a moment after the key."""
+    def focused():
+        nodes = [node for node in session.accessible_tree() if "focused" in node["states"]]
+        return nodes[0] if len(nodes) == 1 and nodes[0]["name"] == name else None
+    return poll("the focus on %r" % name, focused, timeout, interval=0.2)
 
 
 def _dialog_tree(session):
@@ -640,7 +653,8 @@ def _dump_accessible_tree(pid):
     def walk(obj, depth):
         if obj is None or depth > 40:
             return
-        node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth}
+        node = {"role": obj.getRoleName(), "name": obj.name or "", "description": obj.description or "",
+                "depth": depth}
         try:
             states = obj.getState()
             node["states"] = sorted(pyatspi.stateToString(s) for s in states.getStates())

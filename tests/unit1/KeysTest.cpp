@@ -1,5 +1,6 @@
 // Enter, the keypad's Enter, Space and Esc wherever the keyboard can press something:
-// a focused button or check box of the main window, the message box, the exception display.
+// a focused button, check box or radio button of the main window, the message box,
+// the exception display.
 
 #include "support/MainFormTest.h"
 #include "support/TestSupport.h"
@@ -18,14 +19,14 @@ using testing_support::MainFormTest;
 
 namespace {
 
-enum class Target { GoButton, CheckBox, MessageBox, ErrorBox };
+enum class Target { GoButton, CheckBox, RadioButton, MessageBox, ErrorBox };
 
 struct KeyCase {
     const char* name;
     Target target;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    bool acts;  // presses the button, toggles the box, or closes the dialog
+    bool acts;  // presses the button, toggles the box, picks the radio button, or closes the dialog
 };
 
 void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
@@ -41,6 +42,10 @@ const KeyCase kKeyCases[] = {
     {"KeypadEnterOnCheckBox", Target::CheckBox, Qt::Key_Enter, Qt::KeypadModifier, false},
     {"EscOnCheckBox", Target::CheckBox, Qt::Key_Escape, Qt::NoModifier, false},
     {"SpaceOnCheckBox", Target::CheckBox, Qt::Key_Space, Qt::NoModifier, true},
+    {"SpaceOnRadioButton", Target::RadioButton, Qt::Key_Space, Qt::NoModifier, true},
+    {"EnterOnRadioButton", Target::RadioButton, Qt::Key_Return, Qt::NoModifier, false},
+    {"KeypadEnterOnRadioButton", Target::RadioButton, Qt::Key_Enter, Qt::KeypadModifier, false},
+    {"EscOnRadioButton", Target::RadioButton, Qt::Key_Escape, Qt::NoModifier, false},
     {"EnterInMessageBox", Target::MessageBox, Qt::Key_Return, Qt::NoModifier, true},
     {"KeypadEnterInMessageBox", Target::MessageBox, Qt::Key_Enter, Qt::KeypadModifier, true},
     {"SpaceInMessageBox", Target::MessageBox, Qt::Key_Space, Qt::NoModifier, true},
@@ -92,6 +97,19 @@ TEST_P(Keys, ActOnlyWhereTheyShould)
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(Form1->CheckBox4->Checked, c.acts);
         EXPECT_TRUE(Form1->Widget()->isVisible());
+        break;
+    }
+    case Target::RadioButton: {
+        Show();
+        // Another tunnel is picked; the focus is put on an unpicked one.
+        QTest::mouseClick(Form1->RadioButton3->Widget(), Qt::LeftButton);
+        Form1->RadioButton6->SetFocus();
+        const auto boxes = AnswerBoxes([&] { QTest::keyClick(Form1->RadioButton6->Widget(), c.key, c.modifiers); });
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(Form1->RadioButton6->Checked, c.acts);
+        EXPECT_EQ(Form1->RadioButton6->TabStop, c.acts);
+        EXPECT_EQ(Form1->RadioButton3->Checked, !c.acts);
+        EXPECT_TRUE(Form1->RadioButton6->Focused());
         break;
     }
     case Target::MessageBox:
