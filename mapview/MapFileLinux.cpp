@@ -351,26 +351,20 @@ public:
     }
 
     // Gives the file the map's name, in place of an earlier file of that name
-    // or only where there is none; errno says why it did not.
+    // or only where there is none; errno says why it did not. An unnamed
+    // file is closed only once it has its name, and that close can lose
+    // nothing: the file is synced.
     bool PutAt(const std::string& name, bool replace)
     {
-        if (unnamed_ && !replace) {
-            // The link is the whole save: the name shows the new map or nothing.
-            if (!LinkAs(name))
-                return false;
-            if (!fd_.Close()) {
-                const int error = errno;
-                Retried([&] { return Sys().unlinkat(folder_, name.c_str(), 0); });
-                errno = error;
-                return false;
-            }
-            return true;
-        }
-        // No call replaces a name with an unnamed file: it gets a hidden name
-        // first, for the moment between the link and the rename.
-        if (unnamed_ && !LinkHidden())
+        // The link is the whole of a first save: the name shows the new map
+        // or nothing. No call replaces a name with an unnamed file, so a
+        // replacing save links a hidden name first, for the moment between
+        // the link and the rename.
+        if (unnamed_ && !replace)
+            return LinkAs(name);
+        if (unnamed_ ? !LinkHidden() : !fd_.Close())
             return false;
-        if (!fd_.Close() || !RenameTo(name, replace ? 0 : RENAME_NOREPLACE))
+        if (!RenameTo(name, replace ? 0 : RENAME_NOREPLACE))
             return false;
         name_.clear();
         return true;

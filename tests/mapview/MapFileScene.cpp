@@ -250,4 +250,22 @@ Outcome SaveAs(const TestUser& user, const String& fileName)
 {
     return user.drop ? SaveAsUser(NewPicture(), 32, fileName) : Save(NewPicture(), 32, fileName);
 }
+Entries WithNewMap(Entries entries, const std::vector<std::string>& newMapAt, const Scene& scene)
+{
+    for (const std::string& name : newMapAt) {
+        Entry& entry = entries[name];
+        if (entry.kind.empty()) {
+            entry = {"file", 0644, scene.SavingUser().uid, scene.SavingUser().gid, 1, {}};
+            // A new file takes the group of a folder that hands its group on.
+            struct stat folder {};
+            const std::size_t slash = name.rfind('/');
+            if (stat(scene.Path(slash == std::string::npos ? "." : name.substr(0, slash)).c_str(), &folder) == 0
+                && (folder.st_mode & S_ISGID))
+                entry.gid = folder.st_gid;
+        }
+        entry.content = NewMap().toStdString();
+    }
+    return entries;
+}
+
 }  // namespace map_file_test

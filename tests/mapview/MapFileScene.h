@@ -240,4 +240,8 @@ private:
 
 Outcome SaveAs(const TestUser& user, const String& fileName);
 
+// The entries as they must be once the new map is saved at the given places;
+// a new file there belongs to the saver.
+Entries WithNewMap(Entries entries, const std::vector<std::string>& newMapAt, const Scene& scene);
+
 }  // namespace map_file_test

@@ -309,25 +309,6 @@ protected:
         return outcome;
     }
 
-    // The entries as they must be once the new map is saved.
-    Entries WithNewMap(Entries entries, const SaveCase& c, const Scene& scene) const
-    {
-        for (const std::string& name : c.newMapAt) {
-            Entry& entry = entries[name];
-            if (entry.kind.empty()) {
-                entry = {"file", 0644, scene.SavingUser().uid, scene.SavingUser().gid, 1, {}};
-                // A new file takes the group of a folder that hands its group on.
-                struct stat folder {};
-                const std::size_t slash = name.rfind('/');
-                if (stat(scene.Path(slash == std::string::npos ? "." : name.substr(0, slash)).c_str(), &folder) == 0
-                    && (folder.st_mode & S_ISGID))
-                    entry.gid = folder.st_gid;
-            }
-            entry.content = NewMap().toStdString();
-        }
-        return entries;
-    }
-
     mode_t previousMask_ = 0;
 };
 
@@ -348,7 +329,7 @@ TEST_P(MapFileSaveTest, KeepsTheEarlierMapOrWritesTheNewOne)
     EXPECT_EQ(Said(outcome), ExpectedMessage(expected, c.fileName));
     const Entries after = Snapshot(dir_);
     if (expected == Result::Works) {
-        EXPECT_EQ(after, WithNewMap(before, c, scene));
+        EXPECT_EQ(after, WithNewMap(before, c.newMapAt, scene));
     } else {
         EXPECT_EQ(after, before);
     }
@@ -358,7 +339,7 @@ TEST_P(MapFileSaveTest, KeepsTheEarlierMapOrWritesTheNewOne)
         const Entries lifted = Snapshot(dir_);
         const Outcome again = SaveFrom(c, scene);
         EXPECT_EQ(Said(again), "") << "once the cause is gone";
-        EXPECT_EQ(Snapshot(dir_), WithNewMap(lifted, c, scene)) << "once the cause is gone";
+        EXPECT_EQ(Snapshot(dir_), WithNewMap(lifted, c.newMapAt, scene)) << "once the cause is gone";
     }
 }
 
