@@ -7,11 +7,16 @@
 
 #include <cerrno>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 namespace map_file_test {
 
@@ -29,12 +34,38 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot read>");
 }
 
+std::string AccessList(std::initializer_list<AccessEntry> entries)
+{
+    // The kernel's layout of an access list: a version, then tag, permission
+    // and id of each entry, little-endian, sorted by tag and id.
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    };
+    put(2, 4);
+    for (const AccessEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.permissions, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
 void PrintTo(const Entry& e, std::ostream* os)
 {
     *os << e.kind << " " << std::oct << e.mode << std::dec << " " << e.uid << ":" << e.gid << " x" << e.links << " "
         << (e.kind == "file"
                    ? std::to_string(e.content.size()) + " bytes " + std::to_string(std::hash<std::string>()(e.content))
                    : e.content);
+    if (e.flags != 0)
+        *os << " flags " << std::hex << e.flags << std::dec;
+    // Names only: an access list's value is binary.
+    for (std::size_t at = 0; at < e.attributes.size();) {
+        const std::size_t end = e.attributes.find('\n', at);
+        *os << " " << e.attributes.substr(at, e.attributes.find('=', at) - at);
+        at = end == std::string::npos ? e.attributes.size() : end + 1;
+    }
 }
 
 std::string ReadBytes(const std::string& path)
@@ -43,8 +74,13 @@ std::string ReadBytes(const std::string& path)
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0)
         return "<cannot read>";
+    // A huge file is told by its size and its first bytes.
+    constexpr std::size_t kMostRead = 64 << 20;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > kMostRead)
+        bytes = "<" + std::to_string(st.st_size) + " bytes>";
     char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; bytes.size() < kMostRead && (n = read(fd, buffer, sizeof buffer)) > 0;)
         bytes.append(buffer, static_cast<std::size_t>(n));
     close(fd);
     return bytes;
@@ -67,6 +103,41 @@ std::vector<std::string> NamesIn(const std::string& folder, const std::string& p
 
 namespace {
 
+// Every extended attribute that this user may see, the access list among
+// them, as name=value lines.
+std::string AttributesOf(const std::string& path)
+{
+    char names[4096];
+    const ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+    if (size <= 0)
+        return "";
+    std::vector<std::string> lines;
+    for (const char* name = names; name < names + size; name += std::strlen(name) + 1) {
+        char value[4096];
+        const ssize_t n = lgetxattr(path.c_str(), name, value, sizeof value);
+        lines.push_back(
+            std::string(name) + "=" + std::string(value, static_cast<std::size_t>(std::max<ssize_t>(n, 0))));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The flags that chattr sets, without those that the file system keeps.
+int FlagsOf(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = 0;
+    close(fd);
+    return flags & ~(FS_EXTENT_FL | FS_INLINE_DATA_FL | FS_HUGE_FILE_FL | FS_INDEX_FL);
+}
+
 void AddEntries(const std::string& root, const std::string& prefix, Entries& entries)
 {
     for (const std::string& relative : NamesIn(root + "/" + prefix, prefix.empty() ? "" : prefix + "/")) {
@@ -81,6 +152,9 @@ void AddEntries(const std::string& root, const std::string& prefix, Entries& ent
         entry.uid = st.st_uid;
         entry.gid = st.st_gid;
         entry.links = S_ISDIR(st.st_mode) ? 0 : st.st_nlink;
+        entry.attributes = AttributesOf(path);
+        if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+            entry.flags = FlagsOf(path);
         if (S_ISLNK(st.st_mode)) {
             char target[512] = {};
             entry.kind = "link";

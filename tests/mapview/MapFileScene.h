@@ -10,18 +10,24 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace map_file_test {
@@ -36,11 +42,23 @@ struct Entry {
     uid_t uid = 0;
     gid_t gid = 0;
     nlink_t links = 0;
-    std::string content;  // a file's bytes, a link's target, a device's numbers
+    std::string content;     // a file's bytes, a link's target, a device's numbers
+    std::string attributes;  // name=value lines, the access list among them
+    int flags = 0;           // as chattr sets them
     bool operator==(const Entry&) const = default;
 };
 
 void PrintTo(const Entry& e, std::ostream* os);
+
+// An access list's entry: ACL_USER_OBJ 0x01, ACL_USER 0x02, ACL_GROUP_OBJ
+// 0x04, ACL_GROUP 0x08, ACL_MASK 0x10, ACL_OTHER 0x20; read 4, write 2.
+struct AccessEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id = 0xFFFFFFFF;
+};
+// The value of system.posix_acl_access or system.posix_acl_default.
+std::string AccessList(std::initializer_list<AccessEntry> entries);
 
 using Entries = std::map<std::string, Entry>;
 
@@ -115,6 +133,15 @@ public:
     Scene& operator=(const Scene&) = delete;
     ~Scene()
     {
+        // An append-only or immutable file cannot be removed.
+        for (const std::string& path : flagged_) {
+            const int fd = open(Path(path).c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                int none = 0;
+                ioctl(fd, FS_IOC_SETFLAGS, &none);
+                close(fd);
+            }
+        }
         for (int fd : sockets_)
             close(fd);
         for (auto it = disks_.rbegin(); it != disks_.rend(); ++it)
@@ -229,6 +256,39 @@ public:
         close(fd);
     }
 
+    // Sets an extended attribute; where the file system keeps none, the
+    // scene says so and the case is skipped.
+    void Attribute(const std::string& path, const std::string& name, const std::string& value)
+    {
+        if (lsetxattr(Path(path).c_str(), name.c_str(), value.data(), value.size(), 0) != 0 && errno == ENOTSUP) {
+            unsupported_ = "this file system keeps no extended attribute " + name;
+            return;
+        }
+        ASSERT_EQ(lsetxattr(Path(path).c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+            << path << " " << name << ": " << strerror(errno);
+    }
+    void Flags(const std::string& path, int flags)
+    {
+        const int fd = open(Path(path).c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << path << ": " << strerror(errno);
+        const int result = ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        const int error = errno;
+        close(fd);
+        if (result != 0 && (error == ENOTTY || error == EOPNOTSUPP)) {
+            unsupported_ = "this file system keeps no such flags";
+            return;
+        }
+        ASSERT_EQ(result, 0) << path << ": " << strerror(error);
+        flagged_.push_back(path);
+    }
+    // Makes a file sparse up to the given size.
+    void Extend(const std::string& path, off_t size)
+    {
+        ASSERT_EQ(truncate(Path(path).c_str(), size), 0) << path << ": " << strerror(errno);
+    }
+    // Why the scene cannot be built here; empty where it can.
+    const std::string& Unsupported() const { return unsupported_; }
+
     const TestUser& SavingUser() const { return saver_; }
 
 private:
@@ -236,6 +296,8 @@ private:
     TestUser saver_;
     std::vector<std::string> disks_;
     std::vector<int> sockets_;
+    std::vector<std::string> flagged_;
+    std::string unsupported_;
 };
 
 Outcome SaveAs(const TestUser& user, const String& fileName);

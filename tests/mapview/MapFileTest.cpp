@@ -23,6 +23,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -106,9 +107,13 @@ struct SaveCase {
     const char* savingIn = ".";
     // Takes the cause of a failure away; the next save then works.
     void (*lift)(Scene&) = nullptr;
+    // The saving process's file-size limit (ulimit -f) in bytes; 0 for none.
+    rlim_t fileSizeLimit = 0;
 };
 
 const long kMapBytes = 54 + 641 * 4 * 505;
+// As "ulimit -f 500" sets it: less than one map.
+constexpr rlim_t kFileSizeLimit = 500 << 10;
 // "карты" in KOI8-R, which is not valid UTF-8.
 const char kKoi8Folder[] = "\xcb\xc1\xd2\xd4\xd9";
 
@@ -260,6 +265,56 @@ const SaveCase saveCases[] = {
         Result::Works, Result::Works, {"1.bmp"}},
     {"AnotherUsersFileAndGroup", true, [](Scene& s) { s.File("1.bmp", EarlierMap(false), 0664, Owner::Other); },
         Result::Works, Result::CannotCreate, {"1.bmp"}},
+    // A file-size limit fails the write like a full disk; it must not end
+    // the program with SIGXFSZ.
+    {"FileSizeLimitFirstSave", false, [](Scene&) {}, Result::WriteError, Result::WriteError, {"1.bmp"}, "1.bmp", ".",
+        nullptr, kFileSizeLimit},
+    {"FileSizeLimit", false, [](Scene& s) { s.File("1.bmp", EarlierMap(false), 0640); }, Result::WriteError,
+        Result::WriteError, {"1.bmp"}, "1.bmp", ".", nullptr, kFileSizeLimit},
+    // The earlier map is larger than the limit: only the bytes that the
+    // failing write overwrote go back, and they lie below the limit.
+    {"FileSizeLimitInPlace", false,
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false), 0640);
+            s.HardLink("copy.bmp", "1.bmp");
+        },
+        Result::WriteError, Result::WriteError, {"1.bmp", "copy.bmp"}, "1.bmp", ".", nullptr, kFileSizeLimit},
+    // An access list, an attribute and a flag come along with a rename, and
+    // the list's mask does not turn into group permission.
+    {"AccessListAttributeAndFlag", false,
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false), 0640);
+            s.Attribute("1.bmp", "system.posix_acl_access",
+                AccessList({{0x01, 6}, {0x02, 6, kOtherUid}, {0x04, 4}, {0x10, 6}, {0x20, 0}}));
+            s.Attribute("1.bmp", "user.tag", "the lower level");
+            s.Flags("1.bmp", FS_NODUMP_FL);
+        },
+        Result::Works, Result::Works, {"1.bmp"}},
+    // A new file takes the access list that its folder hands down; the
+    // earlier map had none, so the new one must have none either.
+    {"FolderHandsDownAnAccessList", false,
+        [](Scene& s) {
+            s.Folder("maps");
+            s.File("maps/1.bmp", EarlierMap(false), 0644);
+            s.Attribute("maps", "system.posix_acl_default",
+                AccessList({{0x01, 6}, {0x02, 6, kOtherUid}, {0x04, 6}, {0x10, 6}, {0x20, 6}}));
+        },
+        Result::Works, Result::Works, {"maps/1.bmp"}, "1.bmp", "maps"},
+    {"AppendOnlyFile", true,
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false), 0644);
+            s.Flags("1.bmp", FS_APPEND_FL);
+        },
+        Result::CannotCreate, Result::CannotCreate, {"1.bmp"}, "1.bmp", ".", [](Scene& s) { s.Flags("1.bmp", 0); }},
+    // Written in place, a huge earlier map costs no more than a small one:
+    // only the bytes that the new map covers are kept aside.
+    {"HugeSparseFileBesideASecondLink", false,
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false), 0640);
+            s.Extend("1.bmp", off_t{100} << 30);
+            s.HardLink("copy.bmp", "1.bmp");
+        },
+        Result::Works, Result::Works, {"1.bmp", "copy.bmp"}},
     {"StickySharedFolder", true,
         [](Scene& s) {
             s.File("1.bmp", EarlierMap(false), 0666, Owner::Other);
@@ -286,6 +341,17 @@ std::string ExpectedMessage(Result result, const std::string& fileName)
 
 std::string Said(const Outcome& outcome) { return outcome.kind.empty() ? "" : outcome.kind + ": " + outcome.message; }
 
+// Saves in a child process whose files may grow to limit bytes at most.
+Outcome SaveUnderLimit(const TestUser& user, const String& fileName, rlim_t limit)
+{
+    return OutcomeOf(RunInChild(user.drop, [&] {
+        const rlimit fileSize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            return Report({"setup", "cannot limit the file size"});
+        return Report(Save(NewPicture(), 32, fileName));
+    }));
+}
+
 class MapFileSaveTest : public MapFileTest, public testing::WithParamInterface<std::tuple<SaveCase, Saver>> {
 protected:
     void SetUp() override
@@ -304,7 +370,8 @@ protected:
     {
         if (chdir(scene.Path(c.savingIn).c_str()) != 0)
             return {"setup", strerror(errno)};
-        const Outcome outcome = SaveAs(scene.SavingUser(), c.fileName);
+        const Outcome outcome = c.fileSizeLimit ? SaveUnderLimit(scene.SavingUser(), c.fileName, c.fileSizeLimit)
+                                                : SaveAs(scene.SavingUser(), c.fileName);
         EXPECT_EQ(chdir(QFile::encodeName(dir_).constData()), 0);
         return outcome;
     }
@@ -322,6 +389,8 @@ TEST_P(MapFileSaveTest, KeepsTheEarlierMapOrWritesTheNewOne)
     c.arrange(scene);
     if (HasFatalFailure())
         return;
+    if (!scene.Unsupported().empty())
+        GTEST_SKIP() << scene.Unsupported();
     const Entries before = Snapshot(dir_);
 
     const Result expected = saver == Saver::Root ? c.asRoot : c.asUser;
