@@ -106,6 +106,77 @@ def save_and_wait(session, window, path, earlier):
     return harness.poll("the save to write " + path, written, 30, 0.1)
 
 
+def focus_save_button(session, window):
+    """Moves the focus to "сохранить карту" with the keyboard alone: it is the
+    last stop of the Tab cycle, so Shift+Tab from the start's focus reaches it."""
+    for _ in range(4):
+        focused = [n["name"] for n in session.accessible_tree() if "focused" in n["states"]]
+        if focused == ["сохранить карту"]:
+            return
+        session.key(window, "shift+Tab")
+    raise AssertionError("Shift+Tab did not reach the save button; focused: %r" % focused)
+
+
+def save_by_keyboard(session, window):
+    """Presses "сохранить карту" with the space bar; returns the texts of the box that answers."""
+    focus_save_button(session, window)
+    session.key(window, "space")
+    return harness.dialog_texts(harness.wait_for_dialog_tree(session))
+
+
+def close_box_by_keyboard(session):
+    dialog, _ = session.wait_for_dialog()
+    session.key(dialog, "Return")
+    session.wait_for_no_dialog()
+
+
+class SaveRefusedTest(unittest.TestCase):
+    """Saves that must fail, seen and heard as a person meets them, as root and as a normal user."""
+
+    def test_a_read_only_map_is_refused_and_kept_also_for_root(self):
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            with open(path, "wb") as f:
+                f.write(EARLIER)
+            os.chmod(path, 0o444)
+            session.start_program()
+            window = session.wait_for_main_window()
+            self.assertEqual(save_by_keyboard(session, window), ["Cannot create file 1.bmp."])
+            session.screenshot("save-read-only")
+            close_box_by_keyboard(session)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), EARLIER)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o444)
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+            # Once the user lifts the protection the next save goes through.
+            os.chmod(path, 0o644)
+            save_and_wait(session, window, path, EARLIER)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o644)
+
+    def test_a_file_size_limit_is_a_write_error_and_the_program_goes_on(self):
+        # "ulimit -f 500": files may grow to 512,000 bytes, less than one map.
+        for earlier, links in ((None, 1), (EARLIER + bytes(600 * 1024), 2)):
+            with self.subTest(earlier=earlier is not None, links=links), \
+                    harness.Session(accessibility=True) as session:
+                path = os.path.join(session.workdir, MAP_FILE)
+                if earlier is not None:
+                    with open(path, "wb") as f:
+                        f.write(earlier)
+                    os.link(path, os.path.join(session.workdir, "copy.bmp"))
+                before = sorted(os.listdir(session.workdir))
+                session.start_program(path="/bin/sh", args=["-c", 'ulimit -f 500 && exec "$0"', harness.program_path()])
+                window = session.wait_for_main_window()
+                self.assertEqual(save_by_keyboard(session, window), ["Stream write error."])
+                close_box_by_keyboard(session)
+                self.assertTrue(session.is_running(), session.program_output())
+                self.assertEqual(sorted(os.listdir(session.workdir)), before, "no hidden file left")
+                if earlier is not None:
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), earlier)
+
+
 @unittest.skipUnless(os.geteuid() == 0, "giving the map to another user and making device nodes needs root")
 class SaveInPlaceTest(unittest.TestCase):
     def test_another_users_file_with_a_second_link_in_an_odd_folder(self):
