@@ -7,6 +7,8 @@ target_link_libraries(walk_to_bmp PRIVATE fixtures_mapview)
 if(benchmark_FOUND)
   add_executable(chart_bench ChartBench.cpp)
   target_link_libraries(chart_bench PRIVATE fixtures_mapview benchmark::benchmark)
+  add_executable(save_bench SaveBench.cpp)
+  target_link_libraries(save_bench PRIVATE mapview benchmark::benchmark)
 endif()
 
 if(MAZEMAP_TESTS)
