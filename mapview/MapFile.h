@@ -19,6 +19,6 @@
 // Raises EFCreateError "Cannot create file <fileName>" when the file cannot
 // be created (also for a folder, a FIFO or a socket of that name, and, on
 // Linux, for a regular file without any write bit, whoever saves), and
-// EWriteError
-// "Stream write error" when writing fails (also past a file-size limit).
+// EWriteError "Stream write error" when writing fails (also past a
+// file-size limit).
 void SaveBitmapFile(const QImage& image, int bitsPerPixel, const String& fileName);

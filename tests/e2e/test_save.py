@@ -1,7 +1,9 @@
 """"сохранить карту" writes 1.bmp with the very pixels that the map view shows."""
 
+import fcntl
 import os
 import stat
+import struct
 import sys
 import tempfile
 import unittest
@@ -105,6 +107,27 @@ def save_and_wait(session, window, path, earlier):
         return data if data != earlier and read_bmp(path) is not None else None
     return harness.poll("the save to write " + path, written, 30, 0.1)
 
+# chattr's flags: FS_IOC_GETFLAGS, FS_IOC_SETFLAGS and the nodump flag "d".
+FS_IOC_GETFLAGS = 0x80086601
+FS_IOC_SETFLAGS = 0x40086602
+FS_NODUMP_FL = 0x40
+
+
+def get_flags(path):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        return struct.unpack("i", fcntl.ioctl(fd, FS_IOC_GETFLAGS, struct.pack("i", 0)))[0]
+    finally:
+        os.close(fd)
+
+
+def set_flags(path, flags):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        fcntl.ioctl(fd, FS_IOC_SETFLAGS, struct.pack("i", flags))
+    finally:
+        os.close(fd)
+
 
 def focus_save_button(session, window):
     """Moves the focus to "сохранить карту" with the keyboard alone: it is the
@@ -130,8 +153,8 @@ def close_box_by_keyboard(session):
     session.wait_for_no_dialog()
 
 
-class SaveRefusedTest(unittest.TestCase):
-    """Saves that must fail, seen and heard as a person meets them, as root and as a normal user."""
+class SaveEdgeTest(unittest.TestCase):
+    """Saves at the edges, seen and heard as a person meets them, as root and as a normal user."""
 
     def test_a_read_only_map_is_refused_and_kept_also_for_root(self):
         with harness.Session(accessibility=True) as session:
@@ -154,6 +177,35 @@ class SaveRefusedTest(unittest.TestCase):
             os.chmod(path, 0o644)
             save_and_wait(session, window, path, EARLIER)
             self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o644)
+
+    def test_an_access_list_an_attribute_and_a_flag_stay_on_the_replaced_map(self):
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            with open(path, "wb") as f:
+                f.write(EARLIER)
+            os.chmod(path, 0o640)
+            # user::rw- user:4321:rw- group::r-- mask::rw- other::---
+            acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, perm, ident) for tag, perm, ident in (
+                (0x01, 6, 0xFFFFFFFF), (0x02, 6, 4321), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF),
+                (0x20, 0, 0xFFFFFFFF)))
+            try:
+                os.setxattr(path, "system.posix_acl_access", acl)
+                os.setxattr(path, "user.tag", b"the lower level")
+                set_flags(path, get_flags(path) | FS_NODUMP_FL)
+            except OSError as e:
+                self.skipTest("this file system keeps no access list, attribute or flag: %s" % e)
+            before = {name: os.getxattr(path, name) for name in os.listxattr(path)}
+            mode = stat.S_IMODE(os.stat(path).st_mode)
+            session.start_program()
+            window = session.wait_for_main_window()
+            focus_save_button(session, window)
+            session.key(window, "space")
+            harness.poll("the save to replace 1.bmp", lambda: read_bmp(path), 30, 0.1)
+            self.assertEqual({name: os.getxattr(path, name) for name in os.listxattr(path)}, before)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), mode, "the group gained no permission")
+            self.assertTrue(get_flags(path) & FS_NODUMP_FL)
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
 
     def test_a_file_size_limit_is_a_write_error_and_the_program_goes_on(self):
         # "ulimit -f 500": files may grow to 512,000 bytes, less than one map.

@@ -341,14 +341,17 @@ struct Tally {
     void Add(Left what, const Outcome& outcome)
     {
         ++runs;
-        const bool said = !outcome.kind.empty() && outcome.kind != "died";
-        ++left[std::string(NameOf(what)) + (said ? " with \"" + outcome.message + ".\"" : "")];
+        std::string shown = NameOf(what);
+        if (!outcome.kind.empty() && outcome.kind != "died")
+            shown.append(" with \"").append(outcome.message).append(".\"");
+        ++left[shown];
     }
     std::string Text() const
     {
-        std::string text = std::to_string(runs) + " calls failed:";
+        std::string text = std::to_string(runs);
+        text.append(" calls failed:");
         for (const auto& [what, count] : left)
-            text += " " + std::to_string(count) + " left " + what + ";";
+            text.append(" ").append(std::to_string(count)).append(" left ").append(what).append(";");
         return text;
     }
 };
@@ -358,9 +361,6 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
     const auto& [kind, saver, error] = GetParam();
     if (saver == Saver::Root && geteuid() != 0)
         GTEST_SKIP() << "this case saves as root, which needs root";
-    if (saver == Saver::Root && kind.userOnly)
-        GTEST_SKIP() << "root may write any folder, so this save goes by a rename; the same kind as a user goes in "
-                        "place";
 
     // The calls of a save without a fault.
     std::vector<std::string> calls;
@@ -458,10 +458,21 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
     RecordProperty("left", tally.Text());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, MapFileFaultTest,
-    testing::Combine(
-        testing::ValuesIn(faultKinds), testing::Values(Saver::Root, Saver::User), testing::ValuesIn(faultErrors)),
-    [](const testing::TestParamInfo<FaultParam>& info) {
+// Each kind as root and as the test user, but a kind that holds only for a
+// user bound by permission bits: as root that save goes by a rename.
+std::vector<FaultParam> FaultParams()
+{
+    std::vector<FaultParam> params;
+    for (const FaultKind& kind : faultKinds)
+        for (Saver saver : {Saver::Root, Saver::User})
+            for (const FaultError& error : faultErrors)
+                if (saver == Saver::User || !kind.userOnly)
+                    params.emplace_back(kind, saver, error);
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MapFileFaultTest, testing::ValuesIn(FaultParams()), [](const testing::TestParamInfo<FaultParam>& info) {
         return std::string(std::get<0>(info.param).name)
             + (std::get<1>(info.param) == Saver::Root ? "_AsRoot_" : "_AsUser_") + std::get<2>(info.param).name;
     });

@@ -78,7 +78,7 @@ std::string ReadBytes(const std::string& path)
     constexpr std::size_t kMostRead = 64 << 20;
     struct stat st {};
     if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > kMostRead)
-        bytes = "<" + std::to_string(st.st_size) + " bytes>";
+        bytes.append("<").append(std::to_string(st.st_size)).append(" bytes>");
     char buffer[65536];
     for (ssize_t n; bytes.size() < kMostRead && (n = read(fd, buffer, sizeof buffer)) > 0;)
         bytes.append(buffer, static_cast<std::size_t>(n));
@@ -329,7 +329,7 @@ Entries WithNewMap(Entries entries, const std::vector<std::string>& newMapAt, co
     for (const std::string& name : newMapAt) {
         Entry& entry = entries[name];
         if (entry.kind.empty()) {
-            entry = {"file", 0644, scene.SavingUser().uid, scene.SavingUser().gid, 1, {}};
+            entry = {"file", 0644, scene.SavingUser().uid, scene.SavingUser().gid, 1, {}, {}, 0};
             // A new file takes the group of a folder that hands its group on.
             struct stat folder {};
             const std::size_t slash = name.rfind('/');
