@@ -85,6 +85,33 @@ bool FailHere(const char* call)
     return fails;
 }
 
+// A disk that fills up or a quota that runs out does so at some byte: the
+// write that meets it writes its first half and returns that much, and the
+// call after it fails. An input/output error fails the write at once.
+bool CutShort(std::size_t size)
+{
+    const int number = static_cast<int>(injector.calls.size());
+    if (number != injector.failAt || injector.error == EIO || injector.error == EINTR || size < 2)
+        return false;
+    injector.failed.back() = "half-" + injector.failed.back();
+    ++injector.failAt;
+    return true;
+}
+
+ssize_t WriteInjected(int fd, const void* data, size_t size)
+{
+    if (!FailHere("write"))
+        return RealSystemCalls().write(fd, data, size);
+    return CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
+}
+
+ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
+{
+    if (!FailHere("pwrite"))
+        return RealSystemCalls().pwrite(fd, data, size, offset);
+    return CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
+}
+
 #define INJECTED(call)                                                                                                 \
     [](auto... args) -> decltype(RealSystemCalls().call(args...)) {                                                    \
         if (FailHere(#call))                                                                                           \
@@ -105,8 +132,8 @@ SystemCalls InjectedCalls()
     calls.fstatat = INJECTED(fstatat);
     calls.readlinkat = INJECTED(readlinkat);
     calls.pread = INJECTED(pread);
-    calls.write = INJECTED(write);
-    calls.pwrite = INJECTED(pwrite);
+    calls.write = WriteInjected;
+    calls.pwrite = PwriteInjected;
     calls.fallocate = INJECTED(fallocate);
     calls.fsync = INJECTED(fsync);
     calls.ftruncate = INJECTED(ftruncate);
@@ -189,6 +216,9 @@ struct FaultKind {
     const char* savingIn = ".";
     // The situation holds only for a user bound by permission bits.
     bool userOnly = false;
+    // The saver may write the earlier map but not read it, so it has no
+    // bytes to put back.
+    bool writeOnly = false;
 };
 
 const FaultKind faultKinds[] = {
@@ -210,6 +240,13 @@ const FaultKind faultKinds[] = {
             s.Mode("maps", 0555);
         },
         {"maps/1.bmp"}, true, "maps", true},
+    {"InPlaceWriteOnlyFile",
+        [](Scene& s) {
+            s.Folder("maps");
+            s.File("maps/1.bmp", EarlierMap(true), 0200);
+            s.Mode("maps", 0555);
+        },
+        {"maps/1.bmp"}, true, "maps", true, true},
     {"ThroughALink",
         [](Scene& s) {
             s.Folder("maps");
@@ -407,9 +444,13 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
             && calls[static_cast<std::size_t>(n) - 2] == "linkat";
         // Written in place, the earlier map cannot come back where the save
         // was killed once the new bytes were in but before the earlier tail
-        // was cut off, or where writing the earlier bytes back fails too.
+        // was cut off, where writing the earlier bytes back fails too, and
+        // where the saver may not read them and fails once the first new
+        // byte is written.
         const bool killedBeforeTheCut = error.how == Fault::Kill && n > firstNewByte;
-        const bool cannotPutBack = error.how == Fault::FromThenOn && n >= firstNewByte;
+        const bool cutShort = std::find(run.failed.begin(), run.failed.end(), "half-pwrite") != run.failed.end();
+        const bool cannotPutBack =
+            (error.how == Fault::FromThenOn || kind.writeOnly) && (n >= firstNewByte || cutShort);
 
         if (error.error == EINTR) {
             EXPECT_EQ(run.outcome.kind, "") << "a signal is never shown: " << run.outcome.message;
