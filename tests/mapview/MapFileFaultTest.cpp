@@ -398,6 +398,8 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
     const auto& [kind, saver, error] = GetParam();
     if (saver == Saver::Root && geteuid() != 0)
         GTEST_SKIP() << "this case saves as root, which needs root";
+    if (kind.writeOnly && geteuid() != 0)
+        GTEST_SKIP() << "the test must read a map that the saver may not read, which needs root";
 
     // The calls of a save without a fault.
     std::vector<std::string> calls;
