@@ -2,8 +2,11 @@
 
 import fcntl
 import os
+import shutil
+import signal
 import stat
 import struct
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -206,6 +209,37 @@ class SaveEdgeTest(unittest.TestCase):
             self.assertTrue(get_flags(path) & FS_NODUMP_FL)
             self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
             self.assertTrue(session.is_running())
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is missing")
+    def test_a_save_killed_at_its_sync_leaves_no_hidden_file(self):
+        # The kill falls on the sync of the new file, before it has a name.
+        for earlier in (None, EARLIER):
+            with self.subTest(earlier=earlier is not None), harness.Session() as session:
+                path = os.path.join(session.workdir, MAP_FILE)
+                if earlier is not None:
+                    with open(path, "wb") as f:
+                        f.write(earlier)
+                session.start_program()
+                window = session.wait_for_main_window()
+                log = os.path.join(session.workdir, "..", "strace.log")
+                tracer = subprocess.Popen(["strace", "-p", str(session.program.pid), "-o", log,
+                                           "-e", "trace=fsync", "-e", "inject=fsync:signal=SIGKILL"],
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.PIPE)
+                try:
+                    # strace says so on its standard error once it has attached.
+                    attached = tracer.stderr.readline().decode(errors="replace")
+                    if "attached" not in attached:
+                        self.skipTest("strace cannot attach here: " + attached.strip())
+                    session.click_named(window, "Button1")
+                    self.assertEqual(session.wait_for_exit(), -signal.SIGKILL)
+                finally:
+                    tracer.wait(30)
+                    tracer.stderr.close()
+                self.assertEqual(os.listdir(session.workdir), [MAP_FILE] if earlier is not None else [])
+                if earlier is not None:
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), earlier)
 
     def test_a_file_size_limit_is_a_write_error_and_the_program_goes_on(self):
         # "ulimit -f 500": files may grow to 512,000 bytes, less than one map.
