@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -519,5 +520,84 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name)
             + (std::get<1>(info.param) == Saver::Root ? "_AsRoot_" : "_AsUser_") + std::get<2>(info.param).name;
     });
+
+// Where the file system has no unnamed files, or /proc cannot name one (it
+// is missing, or belongs to root after a change of user), the new picture
+// goes to a hidden file beside the map, and the save still works.
+struct HiddenFileCase {
+    const char* name;
+    SystemCalls (*calls)();
+    bool earlierMap;
+};
+
+SystemCalls WithoutUnnamedFiles()
+{
+    SystemCalls calls = InjectedCalls();
+    calls.openat = [](int folder, const char* name, int flags, mode_t mode) {
+        injector.calls.emplace_back("openat");
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return RealSystemCalls().openat(folder, name, flags, mode);
+    };
+    return calls;
+}
+
+SystemCalls WithoutProc()
+{
+    SystemCalls calls = InjectedCalls();
+    calls.fstatat = [](int folder, const char* name, struct stat* st, int flags) {
+        injector.calls.emplace_back("fstatat");
+        if (std::string(name).rfind("/proc/", 0) == 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return RealSystemCalls().fstatat(folder, name, st, flags);
+    };
+    return calls;
+}
+
+const HiddenFileCase hiddenFileCases[] = {
+    {"NoUnnamedFilesFirstSave", WithoutUnnamedFiles, false},
+    {"NoUnnamedFilesReplacing", WithoutUnnamedFiles, true},
+    {"NoProcFirstSave", WithoutProc, false},
+    {"NoProcReplacing", WithoutProc, true},
+};
+
+void PrintTo(const HiddenFileCase& c, std::ostream* os) { *os << c.name; }
+
+class MapFileHiddenFileTest : public testing::TestWithParam<HiddenFileCase> {};
+
+TEST_P(MapFileHiddenFileTest, SavesThroughAHiddenFileAndLeavesNoneBehind)
+{
+    const HiddenFileCase& c = GetParam();
+    const QString dir = testing_support::MakeTempDir();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    {
+        // The save runs here, as whoever runs the test.
+        Scene scene(dir, geteuid() == 0 ? Saver::Root : Saver::User);
+        if (c.earlierMap)
+            scene.File("1.bmp", EarlierMap(false), 0640);
+        ASSERT_FALSE(HasFatalFailure());
+        const Entries before = Snapshot(dir);
+        injector = {};
+        const SystemCalls real = ReplaceSaveCalls(c.calls());
+        const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
+        ReplaceSaveCalls(real);
+        EXPECT_EQ(outcome.kind, "") << outcome.message;
+        EXPECT_EQ(Snapshot(dir), WithNewMap(before, {"1.bmp"}, scene));
+        const auto made = [&](const char* call) {
+            return std::count(injector.calls.begin(), injector.calls.end(), call);
+        };
+        EXPECT_EQ(made("linkat"), 0) << "no unnamed file to link";
+        EXPECT_EQ(made("renameat2"), 1) << "the hidden file takes the map's name";
+    }
+    QDir::setCurrent(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapFileHiddenFileTest, testing::ValuesIn(hiddenFileCases),
+    [](const testing::TestParamInfo<HiddenFileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
