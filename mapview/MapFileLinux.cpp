@@ -1,29 +1,51 @@
-// The save on Linux. The new picture goes to a file beside the old one and
-// is renamed into place once it is whole. Where a rename would change what
-// the old file is (its owner, group or mode, its other hard links) or the
-// folder allows no new file, the old file is written in place: its new size
-// is reserved before its first byte changes, and a write failing part way
-// puts the earlier bytes back (where this user may read them; a file it may
-// only write is left half-written then). Devices are written as they are.
-// Every name is looked up relative to an open folder, never as a path made
-// into text.
+// The save on Linux. The new picture goes into a new file in the map's folder
+// and takes the old one's name once it is whole and synced. Where the file
+// system allows it, that file has no name at all until then (O_TMPFILE), so
+// that a save cut short leaves nothing behind. Where a rename would change
+// what the old file is (its owner, group or mode, its access list, extended
+// attributes or flags, its other hard links) or the folder takes no new file,
+// the old file is written in place: its new size is reserved before its first
+// byte changes, and a write failing part way puts back the bytes it overwrote
+// (where this user may read them; a file it may only write is left
+// half-written then). Devices are written as they are. Every name is looked
+// up relative to an open folder, never as a path made into text, and every
+// call to the system goes through SaveCalls().
 
 #include "MapFileWriter.h"
 
 #if defined(__linux__)
+#include "SystemCalls.h"
 #include "forms/SysUtils.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const SystemCalls& Sys() { return SaveCalls(); }
+
+// Makes the call again as long as a signal interrupts it.
+template <class Call>
+auto Retried(Call call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
 
 class FileHandle {
 public:
@@ -36,13 +58,19 @@ public:
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
+    ~FileHandle() { Close(); }
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+
+    // False when closing reports an error, as some file systems do for the
+    // last writes. The descriptor is gone either way, also after a signal,
+    // so it is never closed a second time.
+    bool Close()
+    {
+        if (fd_ < 0)
+            return true;
+        return Sys().close(std::exchange(fd_, -1)) == 0 || errno == EINTR;
+    }
 
 private:
     int fd_;
@@ -65,7 +93,7 @@ bool OpenPlace(int base, const std::string& path, Place& place)
     const std::size_t slash = path.rfind('/');
     const bool bare = slash == std::string::npos;
     const std::string folder = bare ? std::string(1, '.') : slash == 0 ? std::string(1, '/') : path.substr(0, slash);
-    const int fd = openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = Retried([&] { return Sys().openat(base, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0); });
     if (fd < 0)
         return false;
     place.folder = FileHandle(fd);
@@ -80,7 +108,8 @@ bool ReadLink(const Place& place, std::string& target)
 {
     for (std::size_t size = 256; size <= 65536; size *= 2) {
         target.resize(size);
-        const ssize_t n = readlinkat(place.folder.Get(), place.name.c_str(), target.data(), size);
+        const ssize_t n =
+            Retried([&] { return Sys().readlinkat(place.folder.Get(), place.name.c_str(), target.data(), size); });
         if (n < 0)
             return false;
         if (static_cast<std::size_t>(n) < size) {
@@ -95,9 +124,14 @@ bool ReadLink(const Place& place, std::string& target)
 // may not exist yet.
 void FollowLinks(Place& place, const String& fileName)
 {
-    for (int hops = 0; hops < 40; ++hops) {
+    // As many hops as the kernel follows in one path before it gives up
+    // (ELOOP), so that a loop is refused here as open() would refuse it.
+    constexpr int kMostHops = 40;
+    for (int hops = 0; hops < kMostHops; ++hops) {
         struct stat st {};
-        if (fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        if (Retried([&] { return Sys().fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); })
+                != 0
+            || !S_ISLNK(st.st_mode))
             return;
         std::string target;
         Place next;
@@ -108,128 +142,325 @@ void FollowLinks(Place& place, const String& fileName)
     CannotCreate(fileName);
 }
 
-// Calls writeSome until every byte is written, again after a signal.
-template <class WriteSome>
-bool WriteWhole(const char* data, std::size_t size, WriteSome writeSome)
+// Calls step(done, left) until size bytes are moved, again after a signal;
+// returns how many were moved, fewer where a call failed or moved nothing.
+template <class Step>
+std::size_t MoveWhole(std::size_t size, Step step)
 {
-    while (size > 0) {
-        const ssize_t n = writeSome(data, size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = step(done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
+            break;
+        done += static_cast<std::size_t>(n);
     }
-    return true;
+    return done;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
 {
-    return WriteWhole(data, size, [fd](const char* at, std::size_t n) { return write(fd, at, n); });
+    return MoveWhole(size, [&](std::size_t done, std::size_t left) { return Sys().write(fd, data + done, left); })
+        == size;
 }
 
-bool WriteAllAt(int fd, const char* data, std::size_t size, off_t offset)
+std::size_t WriteAllAt(int fd, const char* data, std::size_t size, off_t offset)
 {
-    return WriteWhole(data, size, [fd, &offset](const char* at, std::size_t n) {
-        const ssize_t written = pwrite(fd, at, n, offset);
-        if (written > 0)
-            offset += written;
-        return written;
+    return MoveWhole(size, [&](std::size_t done, std::size_t left) {
+        return Sys().pwrite(fd, data + done, left, offset + static_cast<off_t>(done));
     });
 }
 
 bool ReadAllAt(int fd, std::string& bytes, std::size_t size)
 {
     bytes.resize(size);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    return MoveWhole(size, [&](std::size_t done, std::size_t left) {
+        return Sys().pread(fd, bytes.data() + done, left, static_cast<off_t>(done));
+    }) == size;
+}
+
+bool Sync(int fd)
+{
+    return Retried([&] { return Sys().fsync(fd); }) == 0;
+}
+
+bool Truncate(int fd, off_t size)
+{
+    return Retried([&] { return Sys().ftruncate(fd, size); }) == 0;
+}
+
+// A list or a value that the system sizes first; read again where it grew
+// in between.
+template <class Read>
+bool ReadSized(std::string& out, Read read)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        const ssize_t size = Retried([&] { return read(nullptr, 0); });
+        if (size <= 0) {
+            out.clear();
+            return size == 0;
+        }
+        out.resize(static_cast<std::size_t>(size));
+        const ssize_t n = Retried([&] { return read(out.data(), out.size()); });
+        if (n >= 0) {
+            out.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE)
             return false;
-        done += static_cast<std::size_t>(n);
+    }
+    return false;
+}
+
+// A file's extended attributes, the access list among them (as
+// system.posix_acl_access): name and value. None where the file system keeps
+// none.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+bool ReadAttributes(int fd, Attributes& attributes)
+{
+    std::string names;
+    if (!ReadSized(names, [&](char* at, std::size_t size) { return Sys().flistxattr(fd, at, size); }))
+        return errno == ENOTSUP;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = std::min(names.find('\0', at), names.size());
+        std::string name = names.substr(at, end - at);
+        at = end + 1;
+        std::string value;
+        if (!ReadSized(
+                value, [&](char* into, std::size_t size) { return Sys().fgetxattr(fd, name.c_str(), into, size); })) {
+            // Removed in between.
+            if (errno == ENODATA)
+                continue;
+            return false;
+        }
+        attributes.emplace_back(std::move(name), std::move(value));
+    }
+    std::sort(attributes.begin(), attributes.end());
+    return true;
+}
+
+// Makes the attributes of file "to" those of file "from"; false where the
+// file system or this user's rights do not allow it. A new file may have
+// attributes of its own, such as an access list handed down by its folder.
+bool CopyAttributes(int from, int to)
+{
+    Attributes wanted;
+    Attributes present;
+    if (!ReadAttributes(from, wanted) || !ReadAttributes(to, present))
+        return false;
+    for (const auto& [name, value] : present) {
+        const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == name; });
+        if (!kept && Retried([&] { return Sys().fremovexattr(to, name.c_str()); }) != 0)
+            return false;
+    }
+    for (const auto& attribute : wanted) {
+        if (std::find(present.begin(), present.end(), attribute) != present.end())
+            continue;
+        const auto& [name, value] = attribute;
+        if (Retried([&] { return Sys().fsetxattr(to, name.c_str(), value.data(), value.size(), 0); }) != 0)
+            return false;
     }
     return true;
 }
 
-// A new file beside the old one, removed again unless it is kept.
-class SideFile {
+// The flags that a new file must carry over (chattr's d, A, S, c, m and C).
+// The others are the file system's own (extents, inline data); append-only
+// and immutable files cannot be opened for writing, so never reach here.
+constexpr int kCarriedFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_NOCOMP_FL | FS_NOCOW_FL;
+
+bool ReadFlags(int fd, int& flags)
+{
+    flags = 0;
+    if (Retried([&] { return Sys().getFlags(fd, &flags); }) == 0)
+        return true;
+    flags = 0;
+    // A file system without flags.
+    return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS;
+}
+
+bool CopyFlags(int from, int to)
+{
+    int wanted = 0;
+    int present = 0;
+    if (!ReadFlags(from, wanted) || !ReadFlags(to, present))
+        return false;
+    if (((wanted ^ present) & kCarriedFlags) == 0)
+        return true;
+    const int flags = (present & ~kCarriedFlags) | (wanted & kCarriedFlags);
+    return Retried([&] { return Sys().setFlags(to, flags); }) == 0 && ReadFlags(to, present)
+        && ((wanted ^ present) & kCarriedFlags) == 0;
+}
+
+// Why a save writes the old file in place instead of renaming a new one
+// over it; No where the rename went through.
+enum class InPlace { No, OtherLinks, NoNewFile, OwnerOrMode, Attributes, StickyFolder };
+
+// The new picture's file in the map's folder: unnamed where the file system
+// allows it, else a hidden file beside the map that is removed again unless
+// it takes the map's name.
+class NewFile {
 public:
-    SideFile(const Place& place, mode_t mode) : folder_(place.folder.Get())
+    NewFile(const Place& place, mode_t mode) : folder_(place.folder.Get())
     {
-        // A short stem keeps the side file's name within the longest name a
+        // A short stem keeps the hidden name within the longest name a
         // folder takes.
-        std::string stem(1, '.');
-        stem.append(place.name, 0, 200).push_back('.');
+        stem_.push_back('.');
+        stem_.append(place.name, 0, 200).push_back('.');
+        if (!OpenUnnamed(mode))
+            OpenNamed(mode);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile()
+    {
+        if (!name_.empty())
+            Retried([&] { return Sys().unlinkat(folder_, name_.c_str(), 0); });
+    }
+
+    bool IsOpen() const { return fd_.IsOpen(); }
+
+    bool Fill(const QByteArray& bytes) const
+    {
+        return WriteAll(fd_.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size())) && Sync(fd_.Get());
+    }
+
+    // Gives the file what the old one is besides its bytes: owner and group,
+    // attributes, flags and mode; says what it could not give.
+    InPlace TakeOver(const struct stat& old, int oldFd) const
+    {
+        const int fd = fd_.Get();
+        struct stat now {};
+        if (Retried([&] { return Sys().fstat(fd, &now); }) != 0)
+            return InPlace::OwnerOrMode;
+        if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+            && Retried([&] { return Sys().fchown(fd, old.st_uid, old.st_gid); }) != 0)
+            return InPlace::OwnerOrMode;
+        if (!CopyAttributes(oldFd, fd) || !CopyFlags(oldFd, fd))
+            return InPlace::Attributes;
+        // After the owner, which clears the set-user and set-group bits, and
+        // after the access list, which sets the group bits to its mask.
+        if (Retried([&] { return Sys().fchmod(fd, old.st_mode & 07777); }) != 0
+            || Retried([&] { return Sys().fstat(fd, &now); }) != 0)
+            return InPlace::OwnerOrMode;
+        // The kernel drops a set-group bit quietly where the group is not ours.
+        const bool same =
+            now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
+        return same ? InPlace::No : InPlace::OwnerOrMode;
+    }
+
+    // Gives the file the map's name, in place of an earlier file of that name
+    // or only where there is none; errno says why it did not. An unnamed
+    // file is closed only once it has its name, and that close can lose
+    // nothing: the file is synced.
+    bool PutAt(const std::string& name, bool replace)
+    {
+        // The link is the whole of a first save: the name shows the new map
+        // or nothing. No call replaces a name with an unnamed file, so a
+        // replacing save links a hidden name first, for the moment between
+        // the link and the rename.
+        if (unnamed_ && !replace)
+            return LinkAs(name);
+        if (unnamed_ ? !LinkHidden() : !fd_.Close())
+            return false;
+        if (!RenameTo(name, replace ? 0 : RENAME_NOREPLACE))
+            return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    bool OpenUnnamed(mode_t mode)
+    {
+        FileHandle fd(Retried([&] { return Sys().openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); }));
+        if (!fd.IsOpen())
+            return false;
+        // It gets its name through /proc; where that is missing or not ours,
+        // a named file is used instead.
+        std::string path = "/proc/self/fd/" + std::to_string(fd.Get());
+        struct stat viaProc {};
+        struct stat direct {};
+        if (Retried([&] { return Sys().fstatat(AT_FDCWD, path.c_str(), &viaProc, 0); }) != 0
+            || Retried([&] { return Sys().fstat(fd.Get(), &direct); }) != 0 || viaProc.st_dev != direct.st_dev
+            || viaProc.st_ino != direct.st_ino)
+            return false;
+        fd_ = std::move(fd);
+        procPath_ = std::move(path);
+        unnamed_ = true;
+        return true;
+    }
+
+    void OpenNamed(mode_t mode)
+    {
         for (int tries = 0; tries < 100 && !fd_.IsOpen(); ++tries) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%08x", QRandomGenerator::global()->generate());
-            name_ = stem + suffix;
-            fd_ = FileHandle(openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            name_ = RandomName();
+            fd_ = FileHandle(Retried(
+                [&] { return Sys().openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); }));
             if (!fd_.IsOpen() && errno != EEXIST)
                 break;
         }
         if (!fd_.IsOpen())
             name_.clear();
     }
-    SideFile(const SideFile&) = delete;
-    SideFile& operator=(const SideFile&) = delete;
-    ~SideFile()
+
+    std::string RandomName() const
     {
-        if (!name_.empty())
-            unlinkat(folder_, name_.c_str(), 0);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", QRandomGenerator::global()->generate());
+        return stem_ + suffix;
     }
 
-    bool IsOpen() const { return fd_.IsOpen(); }
-
-    bool WriteWhole(const QByteArray& bytes) const
+    bool LinkAs(const std::string& name) const
     {
-        return WriteAll(fd_.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size())) && fsync(fd_.Get()) == 0;
+        return Retried([&] {
+            return Sys().linkat(AT_FDCWD, procPath_.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+        }) == 0;
     }
 
-    // Gives the file the old one's owner, group and mode; false when this
-    // user may not.
-    bool TakeOver(const struct stat& old) const
+    bool LinkHidden()
     {
-        struct stat now {};
-        if (fstat(fd_.Get(), &now) != 0)
-            return false;
-        if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd_.Get(), old.st_uid, old.st_gid) != 0)
-            return false;
-        // After the owner: a change of owner clears the set-user and set-group bits.
-        if (fchmod(fd_.Get(), old.st_mode & 07777) != 0 || fstat(fd_.Get(), &now) != 0)
-            return false;
-        // The kernel drops a set-group bit quietly where the group is not ours.
-        return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
-    }
-
-    bool RenameTo(const std::string& name, unsigned flags)
-    {
-        if (renameat2(folder_, name_.c_str(), folder_, name.c_str(), flags) != 0) {
-            // Some file systems know no flags.
-            if (flags == 0 || errno != EINVAL || renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0)
+        for (int tries = 0; tries < 100; ++tries) {
+            std::string name = RandomName();
+            if (LinkAs(name)) {
+                name_ = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST)
                 return false;
         }
-        name_.clear();
-        return true;
+        return false;
     }
 
-private:
+    bool RenameTo(const std::string& name, unsigned flags) const
+    {
+        const auto rename = [&](unsigned how) {
+            return Retried([&] { return Sys().renameat2(folder_, name_.c_str(), folder_, name.c_str(), how); });
+        };
+        if (rename(flags) == 0)
+            return true;
+        // Some file systems know no flags; there the caller has looked first.
+        return flags != 0 && errno == EINVAL && rename(0) == 0;
+    }
+
     int folder_;
+    std::string stem_;
     FileHandle fd_;
+    bool unnamed_ = false;
+    std::string procPath_;
+    // The hidden name while it has one.
     std::string name_;
 };
 
 void WriteNewFile(const Place& place, const QByteArray& bytes, const String& fileName)
 {
-    SideFile side(place, 0666);
-    if (!side.IsOpen())
+    NewFile file(place, 0666);
+    if (!file.IsOpen())
         CannotCreate(fileName);
-    if (!side.WriteWhole(bytes))
+    if (!file.Fill(bytes))
         WriteFailed();
     // Something that took the name meanwhile is left alone.
-    if (!side.RenameTo(place.name, RENAME_NOREPLACE)) {
+    if (!file.PutAt(place.name, false)) {
         if (errno == EEXIST)
             CannotCreate(fileName);
         WriteFailed();
@@ -238,38 +469,43 @@ void WriteNewFile(const Place& place, const QByteArray& bytes, const String& fil
 
 void WriteDevice(const Place& place, const QByteArray& bytes, const String& fileName)
 {
-    const FileHandle device(
-        openat(place.folder.Get(), place.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    const FileHandle device(Retried([&] {
+        return Sys().openat(place.folder.Get(), place.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
+    }));
     struct stat st {};
-    if (!device.IsOpen() || fstat(device.Get(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    if (!device.IsOpen() || Retried([&] { return Sys().fstat(device.Get(), &st); }) != 0
+        || !(S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         CannotCreate(fileName);
     if (!WriteAll(device.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size())))
         WriteFailed();
 }
 
-// False when the old file must be written in place instead.
-bool ReplaceByRename(const Place& place, const struct stat& old, const QByteArray& bytes)
+InPlace ReplaceByRename(const Place& place, const FileHandle& old, const struct stat& st, const QByteArray& bytes)
 {
-    if (old.st_nlink != 1)
-        return false;
-    SideFile side(place, 0600);
-    if (!side.IsOpen() || !side.TakeOver(old))
-        return false;
-    if (!side.WriteWhole(bytes))
+    // A rename would leave the other names with the earlier map.
+    if (st.st_nlink != 1)
+        return InPlace::OtherLinks;
+    NewFile file(place, 0600);
+    // The folder takes no new file: no write permission, or no room for one.
+    if (!file.IsOpen())
+        return InPlace::NoNewFile;
+    if (const InPlace why = file.TakeOver(st, old.Get()); why != InPlace::No)
+        return why;
+    if (!file.Fill(bytes))
         WriteFailed();
-    if (!side.RenameTo(place.name, 0)) {
+    if (!file.PutAt(place.name, true)) {
         // A sticky folder lets only the owners replace a file.
         if (errno == EPERM || errno == EACCES)
-            return false;
+            return InPlace::StickyFolder;
         WriteFailed();
     }
-    return true;
+    return InPlace::No;
 }
 
-// Makes room for the new size without touching the old bytes.
+// Makes room for the new size without touching the old bytes or the length.
 bool Reserve(int fd, off_t oldSize, off_t newSize)
 {
-    if (fallocate(fd, 0, 0, newSize) == 0)
+    if (Retried([&] { return Sys().fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize); }) == 0)
         return true;
     if (errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
@@ -278,65 +514,107 @@ bool Reserve(int fd, off_t oldSize, off_t newSize)
     static const char zeros[65536] = {};
     for (off_t at = oldSize; at < newSize;) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<off_t>(newSize - at, sizeof zeros));
-        if (!WriteAllAt(fd, zeros, chunk, at))
+        if (WriteAllAt(fd, zeros, chunk, at) != chunk)
             return false;
         at += static_cast<off_t>(chunk);
     }
     return true;
 }
 
+// Writes the new bytes over the old ones. Only the old bytes that the new
+// ones cover are kept aside, for only they can be lost by a failing write:
+// the old file's tail stays as it was until the new bytes are written and
+// synced, and is cut off last. So a huge earlier file costs no more than a
+// small one.
 void WriteInPlace(const FileHandle& file, bool readable, const struct stat& old, const QByteArray& bytes)
 {
+    const int fd = file.Get();
     const off_t oldSize = old.st_size;
     const off_t newSize = bytes.size();
+    const std::size_t covered = static_cast<std::size_t>(std::min(oldSize, newSize));
     std::string earlier;
-    if (readable && !ReadAllAt(file.Get(), earlier, static_cast<std::size_t>(oldSize)))
+    if (readable && !ReadAllAt(fd, earlier, covered))
         WriteFailed();
-    if (!Reserve(file.Get(), oldSize, newSize)) {
-        (void)!ftruncate(file.Get(), oldSize);
-        WriteFailed();
+    std::size_t written = 0;
+    if (Reserve(fd, oldSize, newSize)) {
+        written = WriteAllAt(fd, bytes.constData(), static_cast<std::size_t>(newSize), 0);
+        if (written == static_cast<std::size_t>(newSize) && Sync(fd) && (newSize >= oldSize || Truncate(fd, newSize)))
+            return;
     }
-    if (WriteAllAt(file.Get(), bytes.constData(), static_cast<std::size_t>(newSize), 0)
-        && ftruncate(file.Get(), newSize) == 0 && fsync(file.Get()) == 0)
-        return;
-    // The earlier bytes fit in the room they had.
-    if (readable) {
-        (void)!WriteAllAt(file.Get(), earlier.data(), earlier.size(), 0);
-        (void)!ftruncate(file.Get(), oldSize);
-        (void)!fsync(file.Get());
-    }
+    // The earlier bytes fit in the room they had. A file that this user may
+    // not read has none to put back.
+    (void)WriteAllAt(fd, earlier.data(), std::min(written, earlier.size()), 0);
+    if (newSize > oldSize)
+        (void)Truncate(fd, oldSize);
+    (void)Sync(fd);
     WriteFailed();
 }
 
 void ReplaceFile(const Place& place, const QByteArray& bytes, const String& fileName)
 {
     // Opening the old file for writing is what proves that this user may
-    // change it; nothing of it changes yet.
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // change it; nothing of it changes yet. O_NONBLOCK because the name may
+    // have become a FIFO since it was looked at, and opening one for writing
+    // waits for a reader; on a regular file it changes nothing.
+    const auto open = [&](int access) {
+        return FileHandle(Retried([&] {
+            return Sys().openat(
+                place.folder.Get(), place.name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+        }));
+    };
     bool readable = true;
-    FileHandle file(openat(place.folder.Get(), place.name.c_str(), O_RDWR | flags));
+    FileHandle file = open(O_RDWR);
     if (!file.IsOpen() && errno == EACCES) {
         readable = false;
-        file = FileHandle(openat(place.folder.Get(), place.name.c_str(), O_WRONLY | flags));
+        file = open(O_WRONLY);
     }
     struct stat old {};
-    if (!file.IsOpen() || fstat(file.Get(), &old) != 0 || !S_ISREG(old.st_mode))
+    if (!file.IsOpen() || Retried([&] { return Sys().fstat(file.Get(), &old); }) != 0 || !S_ISREG(old.st_mode))
         CannotCreate(fileName);
-    if (!ReplaceByRename(place, old, bytes))
+    // A map that no one may write is kept, also from root.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        CannotCreate(fileName);
+    if (ReplaceByRename(place, file, old, bytes) != InPlace::No)
         WriteInPlace(file, readable, old, bytes);
 }
+
+// A file-size limit (ulimit -f) ends a program with SIGXFSZ when a write
+// goes past it. Ignored for the save, the write fails with EFBIG instead and
+// the save reports it as any failed write.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        restore_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+    ~FileSizeSignalIgnored()
+    {
+        if (restore_)
+            sigaction(SIGXFSZ, &previous_, nullptr);
+    }
+
+private:
+    struct sigaction previous_ {};
+    bool restore_ = false;
+};
 
 }  // namespace
 
 void WriteMapFile(const QByteArray& bytes, const String& fileName)
 {
+    const FileSizeSignalIgnored ignored;
     Place place;
     if (fileName.empty() || !OpenPlace(AT_FDCWD, fileName, place))
         CannotCreate(fileName);
     FollowLinks(place, fileName);
 
     struct stat st {};
-    if (fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (Retried([&] { return Sys().fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
         if (errno != ENOENT)
             CannotCreate(fileName);
         WriteNewFile(place, bytes, fileName);

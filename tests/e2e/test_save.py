@@ -1,7 +1,12 @@
 """"сохранить карту" writes 1.bmp with the very pixels that the map view shows."""
 
+import fcntl
 import os
+import shutil
+import signal
 import stat
+import struct
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -104,6 +109,158 @@ def save_and_wait(session, window, path, earlier):
             data = f.read()
         return data if data != earlier and read_bmp(path) is not None else None
     return harness.poll("the save to write " + path, written, 30, 0.1)
+
+# chattr's flags: FS_IOC_GETFLAGS, FS_IOC_SETFLAGS and the nodump flag "d".
+FS_IOC_GETFLAGS = 0x80086601
+FS_IOC_SETFLAGS = 0x40086602
+FS_NODUMP_FL = 0x40
+
+
+def get_flags(path):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        return struct.unpack("i", fcntl.ioctl(fd, FS_IOC_GETFLAGS, struct.pack("i", 0)))[0]
+    finally:
+        os.close(fd)
+
+
+def set_flags(path, flags):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        fcntl.ioctl(fd, FS_IOC_SETFLAGS, struct.pack("i", flags))
+    finally:
+        os.close(fd)
+
+
+def focus_save_button(session, window):
+    """Moves the focus to "сохранить карту" with the keyboard alone: it is the
+    last stop of the Tab cycle, so Shift+Tab from the start's focus reaches it."""
+    for _ in range(4):
+        focused = [n["name"] for n in session.accessible_tree() if "focused" in n["states"]]
+        if focused == ["сохранить карту"]:
+            return
+        session.key(window, "shift+Tab")
+    raise AssertionError("Shift+Tab did not reach the save button; focused: %r" % focused)
+
+
+def save_by_keyboard(session, window):
+    """Presses "сохранить карту" with the space bar; returns the texts of the box that answers."""
+    focus_save_button(session, window)
+    session.key(window, "space")
+    return harness.dialog_texts(harness.wait_for_dialog_tree(session))
+
+
+def close_box_by_keyboard(session):
+    dialog, _ = session.wait_for_dialog()
+    session.key(dialog, "Return")
+    session.wait_for_no_dialog()
+
+
+class SaveEdgeTest(unittest.TestCase):
+    """Saves at the edges, seen and heard as a person meets them, as root and as a normal user."""
+
+    def test_a_read_only_map_is_refused_and_kept_also_for_root(self):
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            with open(path, "wb") as f:
+                f.write(EARLIER)
+            os.chmod(path, 0o444)
+            session.start_program()
+            window = session.wait_for_main_window()
+            self.assertEqual(save_by_keyboard(session, window), ["Cannot create file 1.bmp."])
+            session.screenshot("save-read-only")
+            close_box_by_keyboard(session)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), EARLIER)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o444)
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+            # Once the user lifts the protection the next save goes through.
+            os.chmod(path, 0o644)
+            save_and_wait(session, window, path, EARLIER)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o644)
+
+    def test_an_access_list_an_attribute_and_a_flag_stay_on_the_replaced_map(self):
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            with open(path, "wb") as f:
+                f.write(EARLIER)
+            os.chmod(path, 0o640)
+            # user::rw- user:4321:rw- group::r-- mask::rw- other::---
+            acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, perm, ident) for tag, perm, ident in (
+                (0x01, 6, 0xFFFFFFFF), (0x02, 6, 4321), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF),
+                (0x20, 0, 0xFFFFFFFF)))
+            try:
+                os.setxattr(path, "system.posix_acl_access", acl)
+                os.setxattr(path, "user.tag", b"the lower level")
+                set_flags(path, get_flags(path) | FS_NODUMP_FL)
+            except OSError as e:
+                self.skipTest("this file system keeps no access list, attribute or flag: %s" % e)
+            before = {name: os.getxattr(path, name) for name in os.listxattr(path)}
+            mode = stat.S_IMODE(os.stat(path).st_mode)
+            session.start_program()
+            window = session.wait_for_main_window()
+            focus_save_button(session, window)
+            session.key(window, "space")
+            harness.poll("the save to replace 1.bmp", lambda: read_bmp(path), 30, 0.1)
+            self.assertEqual({name: os.getxattr(path, name) for name in os.listxattr(path)}, before)
+            self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), mode, "the group gained no permission")
+            self.assertTrue(get_flags(path) & FS_NODUMP_FL)
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is missing")
+    def test_a_save_killed_at_its_sync_leaves_no_hidden_file(self):
+        # The kill falls on the sync of the new file, before it has a name.
+        for earlier in (None, EARLIER):
+            with self.subTest(earlier=earlier is not None), harness.Session() as session:
+                path = os.path.join(session.workdir, MAP_FILE)
+                if earlier is not None:
+                    with open(path, "wb") as f:
+                        f.write(earlier)
+                session.start_program()
+                window = session.wait_for_main_window()
+                log = os.path.join(session.workdir, "..", "strace.log")
+                tracer = subprocess.Popen(["strace", "-p", str(session.program.pid), "-o", log,
+                                           "-e", "trace=fsync", "-e", "inject=fsync:signal=SIGKILL"],
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.PIPE)
+                try:
+                    # strace says so on its standard error once it has attached.
+                    attached = tracer.stderr.readline().decode(errors="replace")
+                    if "attached" not in attached:
+                        self.skipTest("strace cannot attach here: " + attached.strip())
+                    session.click_named(window, "Button1")
+                    self.assertEqual(session.wait_for_exit(), -signal.SIGKILL)
+                finally:
+                    tracer.wait(30)
+                    tracer.stderr.close()
+                self.assertEqual(os.listdir(session.workdir), [MAP_FILE] if earlier is not None else [])
+                if earlier is not None:
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), earlier)
+
+    def test_a_file_size_limit_is_a_write_error_and_the_program_goes_on(self):
+        # "ulimit -f 500": files may grow to 512,000 bytes, less than one map.
+        for earlier, links in ((None, 1), (EARLIER + bytes(600 * 1024), 2)):
+            with self.subTest(earlier=earlier is not None, links=links), \
+                    harness.Session(accessibility=True) as session:
+                path = os.path.join(session.workdir, MAP_FILE)
+                if earlier is not None:
+                    with open(path, "wb") as f:
+                        f.write(earlier)
+                    os.link(path, os.path.join(session.workdir, "copy.bmp"))
+                before = sorted(os.listdir(session.workdir))
+                session.start_program(path="/bin/sh", args=["-c", 'ulimit -f 500 && exec "$0"', harness.program_path()])
+                window = session.wait_for_main_window()
+                self.assertEqual(save_by_keyboard(session, window), ["Stream write error."])
+                close_box_by_keyboard(session)
+                self.assertTrue(session.is_running(), session.program_output())
+                self.assertEqual(sorted(os.listdir(session.workdir)), before, "no hidden file left")
+                if earlier is not None:
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(), earlier)
 
 
 @unittest.skipUnless(os.geteuid() == 0, "giving the map to another user and making device nodes needs root")

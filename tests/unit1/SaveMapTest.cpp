@@ -165,10 +165,9 @@ TEST_F(SaveMap, AFolderInTheWayIsShownAndChangesNothing)
     EXPECT_EQ(Saved(), OnScreen());
 }
 
+// Also as root, who could write it: a read-only file is how a user keeps a map.
 TEST_F(SaveMap, AReadOnlyFileIsRefusedAndLeftAsItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files; the writer's own tests cover this as an unprivileged user";
     ASSERT_TRUE(Save().empty());
     const QByteArray earlier = ReadAll(dir_ + "/1.bmp");
     MoveNorthAndEast();

@@ -1,0 +1,54 @@
+#include "SystemCalls.h"
+
+#if defined(__linux__)
+#include <cstdio>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+// Only openat and ioctl need a wrapper: their C declarations take "...".
+constexpr SystemCalls realCalls{
+    [](int folder, const char* name, int flags, mode_t mode) { return ::openat(folder, name, flags, mode); },
+    ::close,
+    ::fstat,
+    ::fstatat,
+    ::readlinkat,
+    ::pread,
+    ::write,
+    ::pwrite,
+    ::fallocate,
+    ::fsync,
+    ::ftruncate,
+    ::fchown,
+    ::fchmod,
+    ::renameat2,
+    ::linkat,
+    ::unlinkat,
+    [](int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); },
+    [](int fd, int flags) { return ::ioctl(fd, FS_IOC_SETFLAGS, &flags); },
+    ::flistxattr,
+    ::fgetxattr,
+    ::fsetxattr,
+    ::fremovexattr,
+};
+
+SystemCalls saveCalls = realCalls;
+
+}  // namespace
+
+const SystemCalls& RealSystemCalls() { return realCalls; }
+
+const SystemCalls& SaveCalls() { return saveCalls; }
+
+SystemCalls ReplaceSaveCalls(const SystemCalls& calls)
+{
+    const SystemCalls previous = saveCalls;
+    saveCalls = calls;
+    return previous;
+}
+#endif

@@ -1,0 +1,603 @@
+// Every call that the save makes to the system, made to fail in turn: the
+// first, then the second, and so on until a save runs through with no call
+// left to fail. Each error is one that the call can really give: no room, a
+// quota, an input/output error, a signal; and the process killed at that
+// call. After each run the message must be one that the user may see (none
+// where the save must work) and the folder must hold the earlier map or the
+// new one, owner, mode and links included, and nothing else. The only
+// exceptions are shown by the cases that allow them: a file written in place
+// whose earlier bytes cannot be put back, and a hidden file whose removal
+// failed too or whose save was killed between its link and its rename.
+
+#include "MapFileScene.h"
+#include "forms/SysUtils.h"
+#include "mapview/SystemCalls.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace map_file_test;
+
+enum class Fault {
+    Once,        // the one call fails; the calls after it work
+    FromThenOn,  // that call and every later one that can give the error fail
+    Kill,        // the process is killed just before that call
+};
+
+// The calls that can give an error. A signal may interrupt any of them.
+bool CanGive(const std::string& call, int error)
+{
+    static const std::vector<std::string> noRoom{
+        "openat", "close", "write", "pwrite", "fallocate", "fsync", "renameat2", "linkat", "fsetxattr"};
+    static const std::vector<std::string> noInputOutput{"fstat", "fstatat", "getFlags"};
+    const auto in = [&](const std::vector<std::string>& calls) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    switch (error) {
+    case ENOSPC:
+        return in(noRoom);
+    case EDQUOT:
+        // A new owner's quota counts the file too.
+        return in(noRoom) || call == "fchown";
+    case EIO:
+        return !in(noInputOutput);
+    default:
+        return true;
+    }
+}
+
+// What the save's calls did in one run. The table of calls holds plain
+// functions, so the state is the process's own.
+struct Injector {
+    int failAt = 0;  // 0: none
+    int error = 0;
+    Fault how = Fault::Once;
+    std::vector<std::string> calls;
+    std::vector<std::string> failed;
+} injector;
+
+bool FailHere(const char* call)
+{
+    injector.calls.emplace_back(call);
+    const int number = static_cast<int>(injector.calls.size());
+    if (injector.failAt == 0 || number < injector.failAt)
+        return false;
+    if (number == injector.failAt && injector.how == Fault::Kill)
+        raise(SIGKILL);
+    const bool fails =
+        number == injector.failAt || (injector.how == Fault::FromThenOn && CanGive(call, injector.error));
+    if (fails) {
+        injector.failed.emplace_back(call);
+        errno = injector.error;
+    }
+    return fails;
+}
+
+// A disk that fills up or a quota that runs out does so at some byte: the
+// write that meets it writes its first half and returns that much, and the
+// call after it fails. An input/output error fails the write at once.
+bool CutShort(std::size_t size)
+{
+    const int number = static_cast<int>(injector.calls.size());
+    if (number != injector.failAt || injector.error == EIO || injector.error == EINTR || size < 2)
+        return false;
+    injector.failed.back() = "half-" + injector.failed.back();
+    ++injector.failAt;
+    return true;
+}
+
+ssize_t WriteInjected(int fd, const void* data, size_t size)
+{
+    if (!FailHere("write"))
+        return RealSystemCalls().write(fd, data, size);
+    return CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
+}
+
+ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
+{
+    if (!FailHere("pwrite"))
+        return RealSystemCalls().pwrite(fd, data, size, offset);
+    return CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
+}
+
+#define INJECTED(call)                                                                                                 \
+    [](auto... args) -> decltype(RealSystemCalls().call(args...)) {                                                    \
+        if (FailHere(#call))                                                                                           \
+            return -1;                                                                                                 \
+        return RealSystemCalls().call(args...);                                                                        \
+    }
+
+SystemCalls InjectedCalls()
+{
+    SystemCalls calls = RealSystemCalls();
+    calls.openat = INJECTED(openat);
+    // The descriptor is gone even where close reports an error.
+    calls.close = [](int fd) {
+        const int result = RealSystemCalls().close(fd);
+        return FailHere("close") ? -1 : result;
+    };
+    calls.fstat = INJECTED(fstat);
+    calls.fstatat = INJECTED(fstatat);
+    calls.readlinkat = INJECTED(readlinkat);
+    calls.pread = INJECTED(pread);
+    calls.write = WriteInjected;
+    calls.pwrite = PwriteInjected;
+    calls.fallocate = INJECTED(fallocate);
+    calls.fsync = INJECTED(fsync);
+    calls.ftruncate = INJECTED(ftruncate);
+    calls.fchown = INJECTED(fchown);
+    calls.fchmod = INJECTED(fchmod);
+    calls.renameat2 = INJECTED(renameat2);
+    calls.linkat = INJECTED(linkat);
+    calls.unlinkat = INJECTED(unlinkat);
+    calls.getFlags = INJECTED(getFlags);
+    calls.setFlags = INJECTED(setFlags);
+    calls.flistxattr = INJECTED(flistxattr);
+    calls.fgetxattr = INJECTED(fgetxattr);
+    calls.fsetxattr = INJECTED(fsetxattr);
+    calls.fremovexattr = INJECTED(fremovexattr);
+    return calls;
+}
+
+#undef INJECTED
+
+// One run of the save: what it said and which calls it made and had fail.
+struct SaveRun {
+    Outcome outcome;
+    std::vector<std::string> calls;
+    std::vector<std::string> failed;
+};
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& word : words) {
+        if (!out.empty())
+            out.push_back(' ');
+        out.append(word);
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+SaveRun SaveWithFault(int failAt, int error, Fault how)
+{
+    injector = {failAt, error, how, {}, {}};
+    const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
+    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
+    ReplaceSaveCalls(previous);
+    return {outcome, injector.calls, injector.failed};
+}
+
+std::string ReportOf(const SaveRun& run)
+{
+    return Report(run.outcome) + "\n" + Joined(run.calls) + "\n" + Joined(run.failed);
+}
+
+SaveRun RunOf(const std::string& report)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    lines.resize(4);
+    return {{lines[0], lines[1]}, Split(lines[2]), Split(lines[3])};
+}
+
+int OpenDescriptors() { return static_cast<int>(NamesIn("/proc/self/fd", "").size()); }
+
+struct FaultKind {
+    const char* name;
+    void (*arrange)(Scene&);
+    // Where the new map shows once the save works.
+    std::vector<std::string> newMapAt;
+    // The save writes the earlier file in place.
+    bool inPlace;
+    const char* savingIn = ".";
+    // The situation holds only for a user bound by permission bits.
+    bool userOnly = false;
+    // The saver may write the earlier map but not read it, so it has no
+    // bytes to put back.
+    bool writeOnly = false;
+};
+
+const FaultKind faultKinds[] = {
+    {"FirstSave", [](Scene&) {}, {"1.bmp"}, false},
+    {"ReplacesOwnFile", [](Scene& s) { s.File("1.bmp", EarlierMap(false), 0640); }, {"1.bmp"}, false},
+    // The earlier map is longer than the new one: its tail is cut off last.
+    {"InPlaceBesideASecondLink",
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false) + QByteArray(4096, 'x'), 0640);
+            s.HardLink("copy.bmp", "1.bmp");
+        },
+        {"1.bmp", "copy.bmp"}, true},
+    // The earlier map is shorter than the new one: the room past its end is
+    // reserved first.
+    {"InPlaceInAnUnwritableFolder",
+        [](Scene& s) {
+            s.Folder("maps");
+            s.File("maps/1.bmp", EarlierMap(true), 0644);
+            s.Mode("maps", 0555);
+        },
+        {"maps/1.bmp"}, true, "maps", true},
+    {"InPlaceWriteOnlyFile",
+        [](Scene& s) {
+            s.Folder("maps");
+            s.File("maps/1.bmp", EarlierMap(true), 0200);
+            s.Mode("maps", 0555);
+        },
+        {"maps/1.bmp"}, true, "maps", true, true},
+    {"ThroughALink",
+        [](Scene& s) {
+            s.Folder("maps");
+            s.File("maps/real.bmp", EarlierMap(false), 0640);
+            s.Link("1.bmp", "maps/real.bmp");
+        },
+        {"maps/real.bmp"}, false},
+    {"OntoADevice", [](Scene& s) { s.Link("1.bmp", "/dev/null"); }, {}, false},
+};
+
+struct FaultError {
+    const char* name;
+    int error;
+    Fault how;
+};
+
+const FaultError faultErrors[] = {
+    {"NoRoom", ENOSPC, Fault::Once},
+    {"NoRoomFromThenOn", ENOSPC, Fault::FromThenOn},
+    {"Quota", EDQUOT, Fault::Once},
+    {"QuotaFromThenOn", EDQUOT, Fault::FromThenOn},
+    {"InputOutput", EIO, Fault::Once},
+    {"InputOutputFromThenOn", EIO, Fault::FromThenOn},
+    {"Signal", EINTR, Fault::Once},
+    {"Kill", 0, Fault::Kill},
+};
+
+void PrintTo(const FaultKind& k, std::ostream* os) { *os << k.name; }
+void PrintTo(const FaultError& e, std::ostream* os) { *os << e.name; }
+
+// What a run left in the folder.
+enum class Left { EarlierMap, NewMap, TornMap, StrayFile, Other };
+
+const char* NameOf(Left left)
+{
+    switch (left) {
+    case Left::EarlierMap:
+        return "the earlier map";
+    case Left::NewMap:
+        return "the new map";
+    case Left::TornMap:
+        return "a torn map";
+    case Left::StrayFile:
+        return "a stray file";
+    case Left::Other:
+        break;
+    }
+    return "something else";
+}
+
+Left Classify(
+    const Entries& after, const Entries& before, const Entries& withNewMap, const FaultKind& kind, bool worked)
+{
+    // A device keeps nothing to compare.
+    if (after == before && after == withNewMap)
+        return worked ? Left::NewMap : Left::EarlierMap;
+    if (after == before)
+        return Left::EarlierMap;
+    if (after == withNewMap)
+        return Left::NewMap;
+    // The same names, the maps' bytes aside.
+    Entries mapsAside = after;
+    for (const std::string& name : kind.newMapAt)
+        mapsAside[name].content = before.count(name) ? before.at(name).content : "";
+    if (mapsAside == before)
+        return Left::TornMap;
+    // One more name than before, and it is hidden.
+    if (after.size() == before.size() + 1 || after.size() == withNewMap.size() + 1) {
+        Entries known = after;
+        for (auto it = known.begin(); it != known.end();) {
+            const std::size_t slash = it->first.rfind('/');
+            const bool hidden = it->first[slash == std::string::npos ? 0 : slash + 1] == '.';
+            it = hidden && !before.count(it->first) ? known.erase(it) : std::next(it);
+        }
+        if (known == before || known == withNewMap)
+            return Left::StrayFile;
+    }
+    return Left::Other;
+}
+
+using FaultParam = std::tuple<FaultKind, Saver, FaultError>;
+
+class MapFileFaultTest : public testing::TestWithParam<FaultParam> {
+protected:
+    void SetUp() override
+    {
+        dir_ = testing_support::MakeTempDir();
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_));
+        GiveToUser(dir_);
+        previousMask_ = umask(022);
+    }
+    void TearDown() override
+    {
+        umask(previousMask_);
+        QDir::setCurrent(previous_);
+    }
+
+    // Saves from the kind's folder, here or in a child process.
+    SaveRun SaveFrom(const Scene& scene, const FaultKind& kind, Saver saver, int failAt, const FaultError& error)
+    {
+        const bool drop = saver == Saver::User && Unprivileged().drop;
+        if (chdir(scene.Path(kind.savingIn).c_str()) != 0)
+            return {{"setup", strerror(errno)}, {}, {}};
+        SaveRun run;
+        if (drop || error.how == Fault::Kill) {
+            const std::string report =
+                RunInChild(drop, [&] { return ReportOf(SaveWithFault(failAt, error.error, error.how)); });
+            run = RunOf(report);
+        } else {
+            const int open = OpenDescriptors();
+            run = SaveWithFault(failAt, error.error, error.how);
+            EXPECT_EQ(OpenDescriptors(), open) << "a descriptor left open or closed twice";
+        }
+        EXPECT_EQ(chdir(QFile::encodeName(dir_).constData()), 0);
+        return run;
+    }
+
+    QString dir_;
+    QString previous_;
+    mode_t previousMask_ = 0;
+};
+
+// How many runs left what, for the test's output.
+struct Tally {
+    int runs = 0;
+    std::map<std::string, int> left;
+
+    void Add(Left what, const Outcome& outcome)
+    {
+        ++runs;
+        std::string shown = NameOf(what);
+        if (!outcome.kind.empty() && outcome.kind != "died")
+            shown.append(" with \"").append(outcome.message).append(".\"");
+        ++left[shown];
+    }
+    std::string Text() const
+    {
+        std::string text = std::to_string(runs);
+        text.append(" calls failed:");
+        for (const auto& [what, count] : left)
+            text.append(" ").append(std::to_string(count)).append(" left ").append(what).append(";");
+        return text;
+    }
+};
+
+TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
+{
+    const auto& [kind, saver, error] = GetParam();
+    if (saver == Saver::Root && geteuid() != 0)
+        GTEST_SKIP() << "this case saves as root, which needs root";
+    if (kind.writeOnly && geteuid() != 0)
+        GTEST_SKIP() << "the test must read a map that the saver may not read, which needs root";
+
+    // The calls of a save without a fault.
+    std::vector<std::string> calls;
+    {
+        Scene scene(dir_, saver);
+        kind.arrange(scene);
+        ASSERT_FALSE(HasFatalFailure());
+        const SaveRun clean = SaveFrom(scene, kind, saver, 0, error);
+        ASSERT_EQ(clean.outcome.kind, "") << clean.outcome.message;
+        calls = clean.calls;
+    }
+    ASSERT_FALSE(calls.empty());
+    const auto firstNewByte = std::find(calls.begin(), calls.end(), "pwrite") - calls.begin() + 1;
+
+    Tally tally;
+    for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
+        const std::string& call = calls[static_cast<std::size_t>(n) - 1];
+        if (error.how != Fault::Kill && !CanGive(call, error.error))
+            continue;
+        SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls.size()) + ", " + call + ", fails");
+        Scene scene(dir_, saver);
+        kind.arrange(scene);
+        ASSERT_FALSE(HasFatalFailure());
+        const Entries before = Snapshot(dir_);
+        const SaveRun run = SaveFrom(scene, kind, saver, n, error);
+        const Entries after = Snapshot(dir_);
+        const Left left =
+            Classify(after, before, WithNewMap(before, kind.newMapAt, scene), kind, run.outcome.kind.empty());
+
+        if (error.how == Fault::Kill) {
+            EXPECT_EQ(run.outcome.kind, "died");
+            EXPECT_EQ(run.outcome.message, "by signal " + std::to_string(SIGKILL));
+        } else {
+            ASSERT_GE(run.calls.size(), static_cast<std::size_t>(n));
+            // The calls before the fault are those of a clean save.
+            EXPECT_EQ(run.calls[static_cast<std::size_t>(n) - 1], call);
+            ASSERT_FALSE(run.failed.empty());
+        }
+
+        // A hidden file is left where its removal failed too, or where the
+        // save was killed between its link and its rename.
+        const bool failedRemoval = std::find(run.failed.begin(), run.failed.end(), "unlinkat") != run.failed.end();
+        const bool killedBeforeRename = error.how == Fault::Kill && call == "renameat2" && n > 1
+            && calls[static_cast<std::size_t>(n) - 2] == "linkat";
+        // Written in place, the earlier map cannot come back where the save
+        // was killed once the new bytes were in but before the earlier tail
+        // was cut off, where writing the earlier bytes back fails too, and
+        // where the saver may not read them and fails once the first new
+        // byte is written.
+        const bool killedBeforeTheCut = error.how == Fault::Kill && n > firstNewByte;
+        const bool cutShort = std::find(run.failed.begin(), run.failed.end(), "half-pwrite") != run.failed.end();
+        const bool cannotPutBack =
+            (error.how == Fault::FromThenOn || kind.writeOnly) && (n >= firstNewByte || cutShort);
+
+        if (error.error == EINTR) {
+            EXPECT_EQ(run.outcome.kind, "") << "a signal is never shown: " << run.outcome.message;
+            EXPECT_EQ(left, Left::NewMap);
+        } else if (error.how != Fault::Kill) {
+            if (run.outcome.kind.empty()) {
+                EXPECT_EQ(left, Left::NewMap) << "no message, so the save must have worked";
+            } else {
+                EXPECT_TRUE(run.outcome.kind == "EFCreateError" || run.outcome.kind == "EWriteError")
+                    << run.outcome.kind << ": " << run.outcome.message;
+                if (left == Left::NewMap) {
+                    EXPECT_TRUE(kind.inPlace && cannotPutBack)
+                        << "a message, so the save must not have worked, or the earlier map must be back";
+                }
+                if (run.outcome.kind == "EFCreateError") {
+                    EXPECT_EQ(run.outcome.message, "Cannot create file 1.bmp");
+                    const std::vector<std::string> looking{"openat", "fstatat", "fstat", "readlinkat"};
+                    EXPECT_TRUE(std::any_of(run.failed.begin(), run.failed.end(), [&](const std::string& failed) {
+                        return std::find(looking.begin(), looking.end(), failed) != looking.end();
+                    })) << "only a failure to look up or open is a file that cannot be created";
+                } else {
+                    EXPECT_EQ(run.outcome.message, "Stream write error");
+                }
+            }
+        }
+
+        // What else may be left, and only where.
+        switch (left) {
+        case Left::EarlierMap:
+        case Left::NewMap:
+            break;
+        case Left::TornMap:
+            EXPECT_TRUE(kind.inPlace && (killedBeforeTheCut || cannotPutBack))
+                << "a torn map where the earlier bytes could be put back";
+            break;
+        case Left::StrayFile:
+            EXPECT_TRUE(failedRemoval || killedBeforeRename) << "a stray file that could have been removed";
+            break;
+        case Left::Other:
+            ADD_FAILURE() << "the folder holds neither map: " << testing::PrintToString(after);
+            break;
+        }
+        tally.Add(left, run.outcome);
+    }
+    std::cout << kind.name << ", " << error.name << ": " << calls.size() << " calls, " << tally.Text() << "\n";
+    RecordProperty("left", tally.Text());
+}
+
+// Each kind as root and as the test user, but a kind that holds only for a
+// user bound by permission bits: as root that save goes by a rename.
+std::vector<FaultParam> FaultParams()
+{
+    std::vector<FaultParam> params;
+    for (const FaultKind& kind : faultKinds)
+        for (Saver saver : {Saver::Root, Saver::User})
+            for (const FaultError& error : faultErrors)
+                if (saver == Saver::User || !kind.userOnly)
+                    params.emplace_back(kind, saver, error);
+    return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MapFileFaultTest, testing::ValuesIn(FaultParams()), [](const testing::TestParamInfo<FaultParam>& info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) == Saver::Root ? "_AsRoot_" : "_AsUser_") + std::get<2>(info.param).name;
+    });
+
+// Where the file system has no unnamed files, or /proc cannot name one (it
+// is missing, or belongs to root after a change of user), the new picture
+// goes to a hidden file beside the map, and the save still works.
+struct HiddenFileCase {
+    const char* name;
+    SystemCalls (*calls)();
+    bool earlierMap;
+};
+
+SystemCalls WithoutUnnamedFiles()
+{
+    SystemCalls calls = InjectedCalls();
+    calls.openat = [](int folder, const char* name, int flags, mode_t mode) {
+        injector.calls.emplace_back("openat");
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return RealSystemCalls().openat(folder, name, flags, mode);
+    };
+    return calls;
+}
+
+SystemCalls WithoutProc()
+{
+    SystemCalls calls = InjectedCalls();
+    calls.fstatat = [](int folder, const char* name, struct stat* st, int flags) {
+        injector.calls.emplace_back("fstatat");
+        if (std::string(name).rfind("/proc/", 0) == 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return RealSystemCalls().fstatat(folder, name, st, flags);
+    };
+    return calls;
+}
+
+const HiddenFileCase hiddenFileCases[] = {
+    {"NoUnnamedFilesFirstSave", WithoutUnnamedFiles, false},
+    {"NoUnnamedFilesReplacing", WithoutUnnamedFiles, true},
+    {"NoProcFirstSave", WithoutProc, false},
+    {"NoProcReplacing", WithoutProc, true},
+};
+
+void PrintTo(const HiddenFileCase& c, std::ostream* os) { *os << c.name; }
+
+class MapFileHiddenFileTest : public testing::TestWithParam<HiddenFileCase> {};
+
+TEST_P(MapFileHiddenFileTest, SavesThroughAHiddenFileAndLeavesNoneBehind)
+{
+    const HiddenFileCase& c = GetParam();
+    const QString dir = testing_support::MakeTempDir();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    {
+        // The save runs here, as whoever runs the test.
+        Scene scene(dir, geteuid() == 0 ? Saver::Root : Saver::User);
+        if (c.earlierMap)
+            scene.File("1.bmp", EarlierMap(false), 0640);
+        ASSERT_FALSE(HasFatalFailure());
+        const Entries before = Snapshot(dir);
+        injector = {};
+        const SystemCalls real = ReplaceSaveCalls(c.calls());
+        const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
+        ReplaceSaveCalls(real);
+        EXPECT_EQ(outcome.kind, "") << outcome.message;
+        EXPECT_EQ(Snapshot(dir), WithNewMap(before, {"1.bmp"}, scene));
+        const auto made = [&](const char* call) {
+            return std::count(injector.calls.begin(), injector.calls.end(), call);
+        };
+        EXPECT_EQ(made("linkat"), 0) << "no unnamed file to link";
+        EXPECT_EQ(made("renameat2"), 1) << "the hidden file takes the map's name";
+    }
+    QDir::setCurrent(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapFileHiddenFileTest, testing::ValuesIn(hiddenFileCases),
+    [](const testing::TestParamInfo<HiddenFileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
