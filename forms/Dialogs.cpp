@@ -51,6 +51,9 @@ private:
 
 void RunMessageBox(const String& caption, const String& text, bool errorIcon)
 {
+    // Once the application is terminating no box waits for an answer.
+    if (Application && Application->Terminated())
+        return;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 

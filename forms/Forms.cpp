@@ -344,7 +344,9 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::quit();
+    // Ends every loop that runs, a message box's nested one too, not only the
+    // outermost: the program is on its way out wherever the flag was set.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::ShowException(const Exception* exception)
