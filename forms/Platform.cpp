@@ -2,11 +2,11 @@
 
 #include "Forms.h"
 #include "SessionEnd.h"
+#include "WholeTextStyle.h"
 #include "X11Platform.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,7 +177,7 @@ void StartPlatform(const char* programPath)
     OnX11ConnectionBroken(EndForLostDisplay);
     std::atexit(EndAtExitForLostDisplay);
     KeepX11LegacyNamesReadable();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(CreateWholeTextStyle());
     QApplication::setQuitOnLastWindowClosed(false);
     LoadSystemFonts();
     Application = new TApplication();
