@@ -233,6 +233,7 @@ class Session:
         self.accessibility = accessibility
         self.depth = depth
         self.display = None
+        self._x_server = None
         self.env = None
         self.program = None
         self.program_started_at = None
@@ -269,7 +270,7 @@ class Session:
         read_fd, write_fd = os.pipe()
         try:
             log = open(os.path.join(self._own_tmp, "xvfb.log"), "wb")
-            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+            self._x_server = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
                          "%dx%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT, self.depth), "-nolisten", "tcp", "-noreset"],
                         pass_fds=(write_fd,), stderr=log)
             log.close()
@@ -350,9 +351,11 @@ class Session:
 
     # --- the program ------------------------------------------------------
 
-    def start_program(self, args=(), path=None, closed_fd=None):
+    def start_program(self, args=(), path=None, closed_fd=None, ignored_signals=()):
         """Starts the program; with closed_fd (0, 1 or 2) it starts with that descriptor closed,
-        as a launcher or a service manager may start it."""
+        as a launcher or a service manager may start it. The signals of the session's end and
+        SIGINT reach it with their default action, as from a desktop's launcher, whatever this
+        test runner was started with; those in ignored_signals are ignored, as nohup does."""
         if self.program is not None:
             raise RuntimeError("a session runs the program once")
         path = path or program_path()
@@ -362,9 +365,20 @@ class Session:
             argv = ["/bin/sh", "-c", 'exec %d>&-; exec "$0" "$@"' % closed_fd, *argv]
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program_started_at = time.monotonic()
-        self.program = self._spawn(argv, cwd=self.workdir, env=self.env,
+        def dispositions():
+            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(number, signal.SIG_IGN if number in ignored_signals else signal.SIG_DFL)
+        self.program = self._spawn(argv, cwd=self.workdir, env=self.env, preexec_fn=dispositions,
                                    stdout=self._program_log, stderr=subprocess.STDOUT)
         return self.program
+
+    def send_signal(self, number):
+        """Sends the program a signal, as a session manager or a closed terminal does."""
+        self.program.send_signal(number)
+
+    def stop_display(self):
+        """Ends the X server under the running program, as the end of an X session does."""
+        _stop_group(self._x_server)
 
     def program_output(self):
         """What the program wrote to its standard output and error so far."""
