@@ -106,9 +106,11 @@ void TForm::ApplyWindowGeometry()
     const QRect inner = window_->geometry();
     const int extraW = frame.width() - inner.width();
     const int extraH = frame.height() - inner.height();
-    // Offscreen there is no window manager, so no frame will ever come.
+    // Offscreen there is no window manager, so no frame will ever come; on
+    // Wayland a frame that the compositor draws is never told to the window.
+    const QString platform = QGuiApplication::platformName();
     const bool framed = window_->isVisible()
-        && (extraW > 0 || extraH > 0 || QGuiApplication::platformName() == QLatin1String("offscreen"));
+        && (extraW > 0 || extraH > 0 || platform == QLatin1String("offscreen") || platform == QLatin1String("wayland"));
     placePending_ = !framed;
     const QSize client(GetWidth() - extraW, GetHeight() - extraH);
     const QPoint place(GetLeft(), GetTop());
