@@ -823,10 +823,32 @@ class WaylandSession:
         shutil.copy(program_path(), program)
         os.chmod(program, 0o755)
         env = dict(self.env, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.update(self._sanitizer_options())
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program = self._spawn([program], env, cwd=self.workdir, stdout=self._program_log,
                                    stderr=subprocess.STDOUT)
         return self.program
+
+    def _sanitizer_options(self):
+        """The sanitized build's options, as the test was given them; the suppressions
+        are copied where the compositor's user can read them."""
+        options = {name: os.environ[name] for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+                   if name in os.environ}
+        if "LSAN_OPTIONS" in options:
+            parts = []
+            for part in options["LSAN_OPTIONS"].split(":"):
+                if part.startswith("suppressions="):
+                    copy = os.path.join(self._own_tmp, "lsan.supp")
+                    shutil.copy(part.split("=", 1)[1], copy)
+                    os.chmod(copy, 0o644)
+                    part = "suppressions=" + copy
+                parts.append(part)
+            options["LSAN_OPTIONS"] = ":".join(parts)
+        if "ASAN_OPTIONS" in options:
+            # Qt's Wayland libraries keep no frame pointers: only a full stack of a
+            # leak of theirs reaches their frames, which the suppressions name.
+            options["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        return options
 
     def program_output(self):
         self._program_log.flush()

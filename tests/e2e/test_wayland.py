@@ -57,20 +57,30 @@ class WaylandWindowTest(unittest.TestCase):
         for name, put, settled, fits in LAYOUTS:
             with self.subTest(name), harness.WaylandSession() as session:
                 session.start_program()
-                session.wait_for_window(lambda node: node["rect"]["width"] > 0)
-                put(session)
-                node = session.wait_for_window(settled, "the window " + name)
-                box = client_area(node)
+                session.wait_for_window(lambda node: node["rect"]["width"] > 0 and node.get("visible"))
+                last = []
 
                 def drawn():
+                    # Sway's view and the picture, read again until they agree: the
+                    # compositor may report a size before the program has drawn it,
+                    # and a slow start may still map the window after the command.
+                    node = session.window()
+                    if not node or not settled(node):
+                        put(session)
+                        return None
                     screen = session.screenshot()
-                    seen = [screen.getpixel(point) for point in corners(box)]
+                    seen = [screen.getpixel(point) for point in corners(client_area(node))]
+                    last[:] = [node, seen]
                     # The panel's face in each corner where the window fills its place;
                     # where it does not fit, the scroll bars take all corners but the first.
-                    return screen if all(p == harness.BUTTON_FACE for p in (seen if fits else seen[:1])) else None
+                    if all(p == harness.BUTTON_FACE for p in (seen if fits else seen[:1])):
+                        return node, screen
+                    return None
                 try:
-                    screen = harness.poll("the window to fill its place when " + name, drawn, harness.WINDOW_TIMEOUT,
-                                          0.2)
+                    node, screen = harness.poll("the window to fill its place when " + name, drawn,
+                                                harness.WINDOW_TIMEOUT, 0.2)
+                except harness.HarnessError as error:
+                    self.fail("%s; sway's window and the corners last seen: %r" % (error, last))
                 finally:
                     session.screenshot("wayland-" + name.replace(" ", "-"))
                 if not fits:
