@@ -110,7 +110,8 @@ void TForm::ApplyWindowGeometry()
     // Wayland a frame that the compositor draws is never told to the window.
     const QString platform = QGuiApplication::platformName();
     const bool framed = window_->isVisible()
-        && (extraW > 0 || extraH > 0 || platform == QLatin1String("offscreen") || platform == QLatin1String("wayland"));
+        && (extraW > 0 || extraH > 0 || platform == QLatin1String("offscreen")
+            || platform.startsWith(QLatin1String("wayland")));
     placePending_ = !framed;
     const QSize client(GetWidth() - extraW, GetHeight() - extraH);
     const QPoint place(GetLeft(), GetTop());
