@@ -65,6 +65,9 @@ void RunMessageBox(const String& caption, const String& text, bool errorIcon)
     static const bool accessibleBox = (QAccessible::installFactory(AccessibleMessageBox), true);
     (void)accessibleBox;
 
+    // Once the application is terminating no box waits for an answer.
+    if (Application && Application->Terminated())
+        return;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 

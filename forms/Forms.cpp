@@ -108,9 +108,12 @@ void TForm::ApplyWindowGeometry()
     const QRect inner = window_->geometry();
     const int extraW = frame.width() - inner.width();
     const int extraH = frame.height() - inner.height();
-    // Offscreen there is no window manager, so no frame will ever come.
+    // Offscreen there is no window manager, so no frame will ever come; on
+    // Wayland a frame that the compositor draws is never told to the window.
+    const QString platform = QGuiApplication::platformName();
     const bool framed = window_->isVisible()
-        && (extraW > 0 || extraH > 0 || QGuiApplication::platformName() == QLatin1String("offscreen"));
+        && (extraW > 0 || extraH > 0 || platform == QLatin1String("offscreen")
+            || platform.startsWith(QLatin1String("wayland")));
     placePending_ = !framed;
     const QSize client(GetWidth() - extraW, GetHeight() - extraH);
     const QPoint place(GetLeft(), GetTop());
@@ -374,7 +377,9 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::quit();
+    // Ends every loop that runs, a message box's nested one too, not only the
+    // outermost: the program is on its way out wherever the flag was set.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::ShowException(const Exception* exception)

@@ -1,11 +1,12 @@
 #include "Platform.h"
 
 #include "Forms.h"
+#include "SessionEnd.h"
+#include "WholeTextStyle.h"
 #include "X11Platform.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +90,61 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
     heldMessages.push_back({type, context.category ? context.category : "", text});
 }
 
+bool halting = false;
+
+// The display went away under the running program (its X server ended, or
+// the session that ran it). Nothing of the window system can be used any
+// more, so no clean-up can run: one line, and the status of a display that
+// cannot be opened.
+[[noreturn]] void EndForLostDisplay()
+{
+    std::fprintf(
+        stderr, "%s: lost the connection to the display \"%s\"\n", programName.c_str(), qgetenv("DISPLAY").constData());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// Qt reports a broken X connection in its own words and then exits; ours
+// comes in their place.
+void PassMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (X11ConnectionBroken())
+        EndForLostDisplay();
+    qtHandler(type, context, text);
+}
+
+// Should the toolkit end the process without a word about a broken connection.
+void EndAtExitForLostDisplay()
+{
+    if (!halting && X11ConnectionBroken())
+        EndForLostDisplay();
+}
+
+// Qt draws only in true colour. On a screen of fewer bits (a colour-mapped
+// 8-bit display, for one) the window would stay black and every click would
+// go blind, so the program does not start there, as without a display.
+void RefuseScreenWithoutTrueColour()
+{
+    constexpr int fewestBits = 15;
+    const int depth = ScreenPixelFormat().depth;
+    if (depth <= 0 || depth >= fewestBits)
+        return;
+    std::string line = programName + ": cannot draw on ";
+    const QByteArray display = qgetenv("DISPLAY");
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !display.isEmpty())
+        line.append("the display \"").append(display.constData()).append("\"");
+    else
+        line.append("this screen");
+    line.append(": its colour depth is ").append(std::to_string(depth)).append(" bits, and at least ");
+    line.append(std::to_string(fewestBits)).append(" are needed");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 void PassHeldMessages()
 {
-    qInstallMessageHandler(qtHandler);
+    qInstallMessageHandler(PassMessage);
     std::lock_guard<std::mutex> lock(heldMutex);
     for (const HeldMessage& message : heldMessages) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
@@ -120,11 +173,15 @@ void StartPlatform(const char* programPath)
     qtHandler = qInstallMessageHandler(HoldStartMessage);
     qtApplication = new QApplication(qtArgc, qtArgv);
     PassHeldMessages();
+    RefuseScreenWithoutTrueColour();
+    OnX11ConnectionBroken(EndForLostDisplay);
+    std::atexit(EndAtExitForLostDisplay);
     KeepX11LegacyNamesReadable();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(CreateWholeTextStyle());
     QApplication::setQuitOnLastWindowClosed(false);
     LoadSystemFonts();
     Application = new TApplication();
+    EndWithTheSession();
 }
 
 void OpenStandardDescriptors()
@@ -156,6 +213,7 @@ void AddExitProc(void (*procedure)()) { ExitProcs().push_back(procedure); }
 
 void Halt(int exitCode)
 {
+    halting = true;
     auto& procs = ExitProcs();
     while (!procs.empty()) {
         void (*procedure)() = procs.back();

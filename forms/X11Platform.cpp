@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -55,6 +56,16 @@ private:
     Display* display_;
 };
 
+// Kept from the start: once the server is gone, no question to Qt is needed.
+xcb_connection_t* qtConnection = nullptr;
+void (*endOnBrokenConnection)() = nullptr;
+
+int EndOnIOError(Display*)
+{
+    endOnBrokenConnection();
+    return 0;
+}
+
 }  // namespace
 
 bool X11ScreenFormat(int& depth, int& bitsPerPixel)
@@ -80,9 +91,24 @@ void KeepX11LegacyNamesReadable()
         qApp->installEventFilter(new LegacyNameWriter(qApp, display));
 }
 
+bool X11ConnectionBroken() { return qtConnection && xcb_connection_has_error(qtConnection) != 0; }
+
+void OnX11ConnectionBroken(void (*end)())
+{
+    if (!QtDisplay())
+        return;
+    qtConnection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    endOnBrokenConnection = end;
+    XSetIOErrorHandler(EndOnIOError);
+}
+
 #else
 
 bool X11ScreenFormat(int&, int&) { return false; }
+
+bool X11ConnectionBroken() { return false; }
+
+void OnX11ConnectionBroken(void (*)()) {}
 
 void KeepX11LegacyNamesReadable() {}
 

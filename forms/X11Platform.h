@@ -12,3 +12,12 @@ bool X11ScreenFormat(int& depth, int& bitsPerPixel);
 // window's legacy name is rewritten as compound text after Qt's, when the
 // window is shown and when its title changes.
 void KeepX11LegacyNamesReadable();
+
+// True once the connection to the X server is broken: the server ended, or
+// the session that ran it. False elsewhere and while the connection holds.
+bool X11ConnectionBroken();
+
+// From now on a broken connection that Xlib finds calls end, which must not
+// return, in place of Xlib's own report and exit. The toolkit finds it first
+// in most cases; X11ConnectionBroken lets its report be replaced too.
+void OnX11ConnectionBroken(void (*end)());

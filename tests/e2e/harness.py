@@ -12,6 +12,7 @@ session's bus is read by a fresh at-spi client.
 """
 
 import atexit
+import io
 import json
 import os
 import select
@@ -237,6 +238,7 @@ class Session:
         self.accessibility = accessibility
         self.depth = depth
         self.display = None
+        self._x_server = None
         self.env = None
         self.program = None
         self.program_started_at = None
@@ -273,7 +275,7 @@ class Session:
         read_fd, write_fd = os.pipe()
         try:
             log = open(os.path.join(self._own_tmp, "xvfb.log"), "wb")
-            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+            self._x_server = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
                          "%dx%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT, self.depth), "-nolisten", "tcp", "-noreset"],
                         pass_fds=(write_fd,), stderr=log)
             log.close()
@@ -354,9 +356,11 @@ class Session:
 
     # --- the program ------------------------------------------------------
 
-    def start_program(self, args=(), path=None, closed_fd=None):
+    def start_program(self, args=(), path=None, closed_fd=None, ignored_signals=()):
         """Starts the program; with closed_fd (0, 1 or 2) it starts with that descriptor closed,
-        as a launcher or a service manager may start it."""
+        as a launcher or a service manager may start it. The signals of the session's end and
+        SIGINT reach it with their default action, as from a desktop's launcher, whatever this
+        test runner was started with; those in ignored_signals are ignored, as nohup does."""
         if self.program is not None:
             raise RuntimeError("a session runs the program once")
         path = path or program_path()
@@ -366,9 +370,20 @@ class Session:
             argv = ["/bin/sh", "-c", 'exec %d>&-; exec "$0" "$@"' % closed_fd, *argv]
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program_started_at = time.monotonic()
-        self.program = self._spawn(argv, cwd=self.workdir, env=self.env,
+        def dispositions():
+            for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                signal.signal(number, signal.SIG_IGN if number in ignored_signals else signal.SIG_DFL)
+        self.program = self._spawn(argv, cwd=self.workdir, env=self.env, preexec_fn=dispositions,
                                    stdout=self._program_log, stderr=subprocess.STDOUT)
         return self.program
+
+    def send_signal(self, number):
+        """Sends the program a signal, as a session manager or a closed terminal does."""
+        self.program.send_signal(number)
+
+    def stop_display(self):
+        """Ends the X server under the running program, as the end of an X session does."""
+        _stop_group(self._x_server)
 
     def program_output(self):
         """What the program wrote to its standard output and error so far."""
@@ -682,6 +697,235 @@ def _dump_accessible_tree(pid):
         except Exception:
             continue
     return nodes
+
+
+
+# --- a Wayland compositor -----------------------------------------------------
+
+WAYLAND_SCREEN = (1280, 1024)
+WAYLAND_TOOLS = ("sway", "swaymsg", "grim", "dbus-daemon")
+
+
+class WaylandSession:
+    """A headless sway compositor and at most one run of the program on native Wayland.
+
+    Sway refuses to run as root, so as root the compositor, the program, its
+    accessibility bus and the tools that look at it run as "nobody"; the
+    program is copied where that user can run it. Skips the test when sway is
+    missing or cannot start here."""
+
+    def __init__(self):
+        missing = [tool for tool in WAYLAND_TOOLS if shutil.which(tool) is None]
+        if missing:
+            raise unittest.SkipTest("no Wayland compositor to test with: missing " + ", ".join(missing))
+        self._own_tmp = tempfile.mkdtemp(prefix="mazemap-wayland-")
+        os.chmod(self._own_tmp, 0o755)
+        self.workdir = os.path.join(self._own_tmp, "work")
+        self.runtime = os.path.join(self._own_tmp, "runtime")
+        os.makedirs(self.workdir)
+        os.makedirs(self.runtime, mode=0o700)
+        self._user = None
+        if os.geteuid() == 0:
+            import pwd
+            entry = pwd.getpwnam("nobody")
+            self._user = (entry.pw_uid, entry.pw_gid)
+            for path in (self.workdir, self.runtime):
+                os.chown(path, *self._user)
+        self.env = None
+        self.program = None
+        self._children = []
+        self._closed = False
+        _live_sessions.add(self)
+
+    def __enter__(self):
+        try:
+            self._start_compositor()
+            self._start_accessibility_bus()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        if self._closed:
+            return
+        self._closed = True
+        for process in reversed(self._children):
+            _stop_group(process)
+        self._children.clear()
+        if self.program is not None:
+            self._program_log.close()
+        shutil.rmtree(self._own_tmp, ignore_errors=True)
+
+    def _as_user(self):
+        if self._user is None:
+            return None
+        uid, gid = self._user
+
+        def drop():
+            os.setgroups([])
+            os.setgid(gid)
+            os.setuid(uid)
+        return drop
+
+    def _spawn(self, argv, env, **kwargs):
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        process = subprocess.Popen(argv, env=env, start_new_session=True, preexec_fn=self._as_user(), **kwargs)
+        self._children.append(process)
+        return process
+
+    def run(self, argv, timeout=30):
+        result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=timeout, preexec_fn=self._as_user())
+        if result.returncode != 0:
+            raise HarnessError("%s failed (%d): %s" % (" ".join(argv), result.returncode,
+                                                       result.stderr.decode(errors="replace").strip()))
+        return result.stdout.decode(errors="replace")
+
+    def _start_compositor(self):
+        config = os.path.join(self._own_tmp, "sway.config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution %dx%d\nxwayland disable\n" % WAYLAND_SCREEN)
+        os.chmod(config, 0o644)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self._own_tmp,
+               "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+               "WLR_RENDERER": "pixman"}
+        log_path = os.path.join(self._own_tmp, "sway.log")
+        log = open(log_path, "wb")
+        sway = self._spawn(["sway", "-c", config], env, stderr=log, stdout=log)
+        log.close()
+
+        def ready():
+            if sway.poll() is not None:
+                return "ended"
+            names = os.listdir(self.runtime)
+            sockets = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (sockets[0], ipc[0]) if sockets and ipc else None
+        try:
+            found = poll("sway to start", ready, START_TIMEOUT)
+        except HarnessError:
+            found = "did not start in time"
+        if not isinstance(found, tuple):
+            with open(log_path, errors="replace") as f:
+                tail = f.read().strip().splitlines()[-3:]
+            raise unittest.SkipTest("the Wayland compositor could not start here: " + " / ".join(tail))
+        socket, ipc = found
+        self.env = dict(env, WAYLAND_DISPLAY=socket, SWAYSOCK=os.path.join(self.runtime, ipc))
+        for name in ("WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER"):
+            self.env.pop(name)
+
+    def _start_accessibility_bus(self):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_fd],
+                    self.env, pass_fds=(write_fd,))
+        os.close(write_fd)
+        try:
+            address = _read_line(read_fd, "dbus-daemon", "its address")
+        finally:
+            os.close(read_fd)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start_program(self):
+        program = os.path.join(self._own_tmp, "mazemap")
+        shutil.copy(program_path(), program)
+        os.chmod(program, 0o755)
+        env = dict(self.env, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.update(self._sanitizer_options())
+        self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
+        self.program = self._spawn([program], env, cwd=self.workdir, stdout=self._program_log,
+                                   stderr=subprocess.STDOUT)
+        return self.program
+
+    def _sanitizer_options(self):
+        """The sanitized build's options, as the test was given them; the suppressions
+        are copied where the compositor's user can read them."""
+        options = {name: os.environ[name] for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+                   if name in os.environ}
+        if "LSAN_OPTIONS" in options:
+            parts = []
+            for part in options["LSAN_OPTIONS"].split(":"):
+                if part.startswith("suppressions="):
+                    copy = os.path.join(self._own_tmp, "lsan.supp")
+                    shutil.copy(part.split("=", 1)[1], copy)
+                    os.chmod(copy, 0o644)
+                    part = "suppressions=" + copy
+                parts.append(part)
+            options["LSAN_OPTIONS"] = ":".join(parts)
+        if "ASAN_OPTIONS" in options:
+            # Qt's Wayland libraries keep no frame pointers: only a full stack of a
+            # leak of theirs reaches their frames, which the suppressions name.
+            options["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        return options
+
+    def program_output(self):
+        self._program_log.flush()
+        self._program_log.seek(0)
+        return self._program_log.read().decode(errors="replace")
+
+    def wait_for_exit(self, timeout=EXIT_TIMEOUT):
+        try:
+            return self.program.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("the program did not end within %.0f s" % timeout) from None
+
+    def window(self):
+        """The program's window as sway has it: a dict with shell, rect, fullscreen_mode…; None before it maps."""
+        tree = json.loads(self.run(["swaymsg", "-t", "get_tree", "-r"]))
+        stack = [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid") == self.program.pid:
+                return node
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        return None
+
+    def wait_for_window(self, check=lambda node: True, what="the program's window", timeout=WINDOW_TIMEOUT):
+        def found():
+            if self.program.poll() is not None:
+                raise HarnessError("the program ended with status %d:\n%s"
+                                   % (self.program.returncode, self.program_output()))
+            node = self.window()
+            return node if node and check(node) else None
+        return poll(what, found, timeout)
+
+    def command(self, text):
+        """A command to sway for the program's window, as a person gives it with sway's keys."""
+        self.run(["swaymsg", "[pid=%d] %s" % (self.program.pid, text)])
+
+    def screenshot(self, name=None):
+        """The whole output as an RGB image; saved as an artefact when a name is given."""
+        result = subprocess.run(["grim", "-"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=30, preexec_fn=self._as_user())
+        if result.returncode != 0:
+            raise HarnessError("grim failed: " + result.stderr.decode(errors="replace").strip())
+        with Image.open(io.BytesIO(result.stdout)) as image:
+            screen = image.convert("RGB")
+        if name:
+            screen.save(os.path.join(artefact_dir(), name + ".png"))
+        return screen
+
+    def accessible_tree(self, timeout=WINDOW_TIMEOUT):
+        """The program's accessible objects, as Session.accessible_tree gives them."""
+        # A copy that the compositor's user can read, wherever this tree is checked out.
+        dumper = os.path.join(self._own_tmp, "atspi_dump.py")
+        shutil.copy(os.path.abspath(__file__), dumper)
+        os.chmod(dumper, 0o644)
+
+        def read():
+            result = subprocess.run([sys.executable, dumper, "atspi-dump", str(self.program.pid)],
+                                    env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=60, preexec_fn=self._as_user())
+            if result.returncode != 0:
+                return None
+            return json.loads(result.stdout) or None
+        return poll("the program's accessible tree", read, timeout, interval=0.5)
 
 
 if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "atspi-dump":

@@ -52,9 +52,9 @@ class DisplayGoneTest(unittest.TestCase):
             x_server.terminate()
             x_server.wait(30)
             self.assertEqual(session.wait_for_exit(), 1, session.program_output())
-            # Qt's line comes first; Xlib may add its own about the same loss.
+            # One line of ours, in place of Qt's and Xlib's own about the same loss.
             lines = session.program_output().strip().splitlines()
-            self.assertTrue(lines and "X11 connection broke" in lines[0], lines)
+            self.assertEqual(lines, ['mazemap: lost the connection to the display "%s"' % session.display])
 
 
 class ClosedDescriptorTest(unittest.TestCase):

@@ -12,21 +12,32 @@ import harness  # noqa: E402
 
 MAP_FILE = "1.bmp"
 
-# The X server's depth, the bits per pixel of its pixmap format for it, the file's
-# length, and whether the screen can be trusted to show the map. Qt 6.4 blends
-# text wrongly into a 16-bit picture (QTBUG-109169): at depth 16 the controls'
-# captions show a second time, smudged, over the map on screen. The file does
-# not have them; there it is compared with the true-colour file instead.
+# The X server's depth, the bits per pixel of its pixmap format for it, and the file's length.
 SCREENS = [
-    ("depth 24 at 32 bits per pixel", 24, 32, 54 + 2564 * 505, True),
-    ("depth 15 at 16 bits per pixel", 15, 16, 54 + 1284 * 505, True),
-    ("depth 16 at 16 bits per pixel", 16, 16, 54 + 1284 * 505, False),
+    ("depth 24 at 32 bits per pixel", 24, 32, 54 + 2564 * 505),
+    ("depth 15 at 16 bits per pixel", 15, 16, 54 + 1284 * 505),
+    ("depth 16 at 16 bits per pixel", 16, 16, 54 + 1284 * 505),
 ]
+# The control panel: the client area right of the map.
+PANEL = (harness.CHART[2], 0, 1017, 505)
 
 
 def top_bits(image):
     """A 16-bit pixel keeps 5 or 6 bits per channel, the file 5: compare those."""
     return image.point(lambda v: v >> 3 << 3)
+
+
+def ink(image):
+    """Where the captions' black ink is, which every depth holds exactly: a
+    picture of 0 (ink) and 255. The style's shading differs with the depth."""
+    return top_bits(image).convert("L").point(lambda v: 0 if v == 0 else 255)
+
+
+def minimise_and_restore(session, window):
+    session.run(["xdotool", "windowminimize", "--sync", str(window)])
+    session.run(["wmctrl", "-i", "-a", "0x%x" % window])
+    harness.poll("the window to be shown again", lambda: session._is_viewable(window), harness.WINDOW_TIMEOUT)
+    harness.poll("the window to be drawn again", lambda: session._drawn(window), harness.WINDOW_TIMEOUT)
 
 
 def read_complete(path, size):
@@ -40,8 +51,7 @@ def read_complete(path, size):
 
 class ScreenDepthTest(unittest.TestCase):
     def test_file_takes_the_screens_bits_per_pixel(self):
-        true_colour = None
-        for name, depth, bits, size, screen_is_right in SCREENS:
+        for name, depth, bits, size in SCREENS:
             with self.subTest(name), harness.Session(depth=depth) as session:
                 session.start_program()
                 window = session.wait_for_main_window()
@@ -55,10 +65,6 @@ class ScreenDepthTest(unittest.TestCase):
                 with Image.open(path) as image:
                     saved = image.convert("RGB")
                 self.assertEqual(saved.size, (641, 505))
-                if bits == 32:
-                    true_colour = saved
-                if not screen_is_right:
-                    shown = true_colour
                 if bits == 16:
                     saved, shown = top_bits(saved), top_bits(shown)
                 if saved.tobytes() != shown.tobytes():
@@ -68,6 +74,38 @@ class ScreenDepthTest(unittest.TestCase):
                 session.screenshot("depth-%d" % depth)
                 session.click_named(window, "Button2")
                 self.assertEqual(session.wait_for_exit(), 0)
+
+    def test_captions_are_whole_and_stay_out_of_the_map_at_every_depth(self):
+        # The panel's ink at true colour is what every other depth must show, at
+        # first and after the window was minimised and shown again; the map
+        # stays as it was.
+        true_colour_panel = None
+        for name, depth, _, _ in SCREENS:
+            with self.subTest(name), harness.Session(depth=depth) as session:
+                session.start_program()
+                window = session.wait_for_main_window()
+                first = session.client_image(window)
+                minimise_and_restore(session, window)
+                again = session.client_image(window)
+                true_colour_panel = true_colour_panel or ink(first.crop(PANEL))
+                for when, picture in (("at first", first), ("after minimising", again)):
+                    if ink(picture.crop(PANEL)).tobytes() != true_colour_panel.tobytes():
+                        picture.save(os.path.join(harness.artefact_dir(), "depth-%d-captions.png" % depth))
+                        self.fail("the captions at depth %d %s differ from those at depth 24" % (depth, when))
+                self.assertEqual(top_bits(again.crop(harness.CHART)).tobytes(),
+                                 top_bits(first.crop(harness.CHART)).tobytes(), "the map after minimising")
+                session.click_named(window, "Button2")
+                self.assertEqual(session.wait_for_exit(), 0)
+
+    def test_a_screen_of_256_colours_is_refused_in_one_line(self):
+        # Qt draws nothing on a colour-mapped screen; the program says so and ends as without a display.
+        with harness.Session(depth=8) as session:
+            session.start_program()
+            status = session.wait_for_exit()
+            self.assertEqual(status, 1)
+            self.assertEqual(session.program_output(),
+                             'mazemap: cannot draw on the display "%s": its colour depth is 8 bits, '
+                             "and at least 15 are needed\n" % session.display)
 
 
 if __name__ == "__main__":

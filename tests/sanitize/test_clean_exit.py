@@ -1,13 +1,17 @@
 """The program built with the sanitizers ends cleanly on every way out.
 
 Each case starts the real program in a private X server, uses it a little and
-ends it by "выход" or by closing the window. The exit status must be 0 and the
+ends it by "выход", by closing the window or as the end of the session does
+(SIGTERM, SIGHUP), also with a message box open and with a second signal
+during the clean-up. The exit status must be 0 and the
 program's output must hold no sanitizer report: no leak, no use after free in
 the clean-up, no undefined behaviour.
 """
 
 import os
+import signal
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -39,6 +43,24 @@ def move_save_and_refuse(session, window):
     answer_box(session)
 
 
+def open_move_box(session, window):
+    harness.make_move(session, window, ("CheckBox2", "RadioButton2"))
+
+
+def open_error_box(session, window):
+    os.mkdir(os.path.join(session.workdir, "1.bmp"))
+    session.click_named(window, "Button1")
+    session.wait_for_dialog()
+
+
+def signals(*numbers):
+    def send(session, window):
+        for number in numbers:
+            session.send_signal(number)
+            time.sleep(0.005)
+    return send
+
+
 def exit_button(session, window):
     session.click_named(window, "Button2")
 
@@ -52,6 +74,11 @@ CASES = [
     ("window closed at once", nothing, close_box),
     ("выход after a move, a save and a refusal", move_save_and_refuse, exit_button),
     ("window closed after a move, a save and a refusal", move_save_and_refuse, close_box),
+    ("SIGTERM at once", nothing, signals(signal.SIGTERM)),
+    ("SIGHUP with the move's box open", open_move_box, signals(signal.SIGHUP)),
+    ("SIGTERM with the error box open", open_error_box, signals(signal.SIGTERM)),
+    ("SIGTERM, SIGHUP and SIGTERM after a move, a save and a refusal", move_save_and_refuse,
+     signals(signal.SIGTERM, signal.SIGHUP, signal.SIGTERM)),
 ]
 
 

@@ -1,0 +1,115 @@
+"""The end of the user's session ends the program as a close does.
+
+SIGTERM (a session or service manager) and SIGHUP (the terminal went away)
+end it with status 0, from any state: idle, after a move, with a message box
+or the error box open. A signal that the program was started with ignored
+stays ignored, and SIGINT keeps its default. When the X server goes away
+under it, the program says so in one line and ends with status 1. The
+sanitized build runs the same ways out and checks its clean-up
+(tests/sanitize/test_clean_exit.py).
+"""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+
+def idle(session, window):
+    pass
+
+
+def move_north(session, window):
+    harness.make_move(session, window, ("CheckBox2", "RadioButton2"))
+
+
+def move_north_and_answer(session, window):
+    dialog, _ = harness.make_move(session, window, ("CheckBox2", "RadioButton2"))
+    session.key(dialog, "Return")
+    session.wait_for_no_dialog()
+
+
+def refused_move(session, window):
+    # Nothing picked: "Невыбрали тунель".
+    session.click_named(window, "Button3")
+    session.wait_for_dialog()
+
+
+def failed_save(session, window):
+    # A folder in the way of the map file: refused as root too.
+    os.mkdir(os.path.join(session.workdir, "1.bmp"))
+    session.click_named(window, "Button1")
+    session.wait_for_dialog()
+
+
+# What the user did before the session ended, and the files left afterwards.
+STATES = [
+    ("idle", idle, []),
+    ("with the move's box open", move_north, []),
+    ("after a move", move_north_and_answer, []),
+    ("with a refusal open", refused_move, []),
+    ("with the error box open", failed_save, ["1.bmp"]),
+]
+SESSION_END = [("SIGTERM", (signal.SIGTERM,)), ("SIGHUP", (signal.SIGHUP,)),
+               # One more arrives while the first one's clean-up runs.
+               ("SIGTERM then SIGHUP and SIGTERM", (signal.SIGTERM, signal.SIGHUP, signal.SIGTERM))]
+
+
+def end_session(session, signals):
+    for number in signals:
+        session.send_signal(number)
+        time.sleep(0.005)
+
+
+class SessionEndTest(unittest.TestCase):
+    def test_each_signal_in_each_state_ends_with_status_zero(self):
+        cases = [(state, sig) for state in STATES for sig in SESSION_END]
+        for (state, use, files), (sig_name, signals) in cases:
+            with self.subTest("%s %s" % (sig_name, state)), harness.Session() as session:
+                session.start_program()
+                window = session.wait_for_main_window()
+                use(session, window)
+                end_session(session, signals)
+                status = session.wait_for_exit()
+                self.assertEqual(status, 0, "the program said:\n" + session.program_output())
+                self.assertEqual(sorted(os.listdir(session.workdir)), files, "nothing is saved at the end")
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        # Started with nohup: the terminal's end must not end the program.
+        with harness.Session() as session:
+            session.start_program(ignored_signals=(signal.SIGHUP,))
+            window = session.wait_for_main_window()
+            session.send_signal(signal.SIGHUP)
+            move_north_and_answer(session, window)
+            self.assertTrue(session.is_running())
+            session.send_signal(signal.SIGTERM)
+            self.assertEqual(session.wait_for_exit(), 0)
+
+    def test_ctrl_c_keeps_its_default(self):
+        with harness.Session() as session:
+            session.start_program()
+            session.wait_for_main_window()
+            session.send_signal(signal.SIGINT)
+            self.assertEqual(session.wait_for_exit(), -signal.SIGINT)
+
+
+class LostDisplayTest(unittest.TestCase):
+    def test_the_end_of_the_x_server_is_told_in_one_line(self):
+        for state, use, _ in STATES[:3]:
+            with self.subTest(state), harness.Session() as session:
+                session.start_program()
+                window = session.wait_for_main_window()
+                use(session, window)
+                session.stop_display()
+                status = session.wait_for_exit()
+                self.assertEqual(session.program_output(),
+                                 'mazemap: lost the connection to the display "%s"\n' % session.display)
+                self.assertEqual(status, 1)
+
+
+if __name__ == "__main__":
+    harness.main()
