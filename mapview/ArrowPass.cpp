@@ -228,6 +228,14 @@ namespace {
 bool Far(int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; }
 bool In16(int v) { return v >= -32767 && v <= 32767; }
 
+// Whether the pixels of lo..hi lie within from..to.
+bool InView(const AxisMapping& mapping, double lo, double hi, int from, int to)
+{
+    const int a = mapping.ToPixel(lo);
+    const int b = mapping.ToPixel(hi);
+    return std::min(a, b) >= from && std::max(a, b) <= to;
+}
+
 }  // namespace
 
 template <class Y, class EX, class EY>
@@ -241,27 +249,55 @@ void ArrowPass::CollectCandidates(
     const PixelTable::Lookup ty = walk.ty;
     const Clip view = walk.clip;
     const int reach = walk.reach;
+    const std::uint32_t places = values.PlaceCount();
+    const std::uint32_t* const latest = values.Latest();
     const std::size_t at = candidateCount_;
-    if (candidates_.size() < at + values.Size())
-        candidates_.resize(std::max(2 * candidates_.size(), at + values.Size()));
+    if (candidates_.size() < at + places)
+        candidates_.resize(std::max(2 * candidates_.size(), at + places));
     Candidate* const out = candidates_.data() + at;
     std::size_t n = 0;
-    ForEachShown(values, fields, [&](std::uint32_t k) {
-        const int ex = Pixel(exs[k], mapX, tx);
-        if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
-            return;
-        const int sy = Pixel(ys[k], mapY, ty);
-        const int ey = Pixel(eys[k], mapY, ty);
-        if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
-            return;
+    // One plain loop without branches on the data: each place is written
+    // out and counted only when it can show.
+    for (std::uint32_t p = 0; p < places; ++p) {
+        const int ex = Pixel(exs[p], mapX, tx);
+        const int sy = Pixel(ys[p], mapY, ty);
+        const int ey = Pixel(eys[p], mapY, ty);
+        const bool inView = (std::min(sx, ex) - reach <= view.right) & (std::max(sx, ex) + reach >= view.left)
+            & (std::min(sy, ey) - reach <= view.bottom) & (std::max(sy, ey) + reach >= view.top);
         const int dx = ex - sx;
         const int dy = ey - sy;
-        const bool odd = Far(sx) || Far(sy) || Far(ex) || Far(ey) || !In16(dx) || !In16(dy);
+        const bool odd = Far(sx) | Far(sy) | Far(ex) | Far(ey) | !In16(dx) | !In16(dy);
         // An arrow whose ends are one pixel draws nothing; on a big map most are.
-        if (!odd && (dx | dy) == 0)
-            return;
-        out[n++] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), k};
-    });
+        const bool shows = !(latest[p] & ColumnValues::kGone) & inView & (odd | ((dx | dy) != 0));
+        out[n] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), p};
+        n += shows;
+    }
+    candidateCount_ = at + n;
+}
+
+void ArrowPass::CollectInView(const Walk& walk, const ColumnValues& values, int sx)
+{
+    // Every end lies inside the view, near and whole: nothing to cull, no
+    // odd shape, only the arrows of no length to drop.
+    const std::int32_t* const ys = values.Ints(0);
+    const std::int32_t* const exs = values.Ints(1);
+    const std::int32_t* const eys = values.Ints(2);
+    const std::int32_t* const px = walk.tx.pixels - walk.tx.lo;
+    const std::int32_t* const py = walk.ty.pixels - walk.ty.lo;
+    const std::uint32_t places = values.PlaceCount();
+    const std::uint32_t* const latest = values.Latest();
+    const std::size_t at = candidateCount_;
+    if (candidates_.size() < at + places)
+        candidates_.resize(std::max(2 * candidates_.size(), at + places));
+    Candidate* const out = candidates_.data() + at;
+    std::size_t n = 0;
+    for (std::uint32_t p = 0; p < places; ++p) {
+        const int sy = py[ys[p]];
+        const int dx = px[exs[p]] - sx;
+        const int dy = py[eys[p]] - sy;
+        out[n] = {sy, static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dy), p};
+        n += ((dx | dy) != 0) & !(latest[p] & ColumnValues::kGone);
+    }
     candidateCount_ = at + n;
 }
 
@@ -271,29 +307,33 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, 
 {
     constexpr int kSeenSide = 2 * kSeenShape + 1;
     static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
-    const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
-    const TColor* colors = indexes ? nullptr : values.Colors(fields);
-    auto ids = values.Ids();
-    auto colorOf = [&](std::uint32_t k) {
-        return indexes ? palette_[indexes[k]] : ToQRgb(DrawColor(series, colors[k]));
+    const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
+    const TColor* colors = indexes ? nullptr : values.PlaceColors();
+    const std::uint32_t* latest = values.Latest();
+    const QRgb* const palette = palette_.data();
+    auto colorOf = [&](std::uint32_t p) {
+        return indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
     };
+    // Ids only name the owners.
+    auto cursor = values.Ids();
+    auto idOf = [&](std::uint32_t p) { return owners_.bits ? cursor[latest[p]] : 0; };
     std::uint64_t* const seen = seen_.data();
     Arrow* const out = arrows_.data();
     for (std::size_t i = columnStarts_[column + 1]; i-- > columnStarts_[column];) {
         const Candidate c = candidates_[i];
-        const std::uint32_t k = c.k;
+        const std::uint32_t p = c.place;
         if (c.dx == kOddShape) {
             const int sy = c.sy;
-            const int ex = Pixel(exs[k], walk.mx, walk.tx);
-            const int ey = Pixel(eys[k], walk.my, walk.ty);
+            const int ex = Pixel(exs[p], walk.mx, walk.tx);
+            const int ey = Pixel(eys[p], walk.my, walk.ty);
             if (Far(sx) || Far(sy) || Far(ex) || Far(ey)) {
                 // Drawn as the plain drawing does, from its exact ends; never merged with another.
-                farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[k]), walk.mx.ExactPixel(exs[k]),
-                    walk.my.ExactPixel(eys[k])});
+                farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[p]), walk.mx.ExactPixel(exs[p]),
+                    walk.my.ExactPixel(eys[p])});
                 out[survivors++] = {
-                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(k), ids[k]};
+                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(p), idOf(p)};
             } else {
-                out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(k), ids[k]};
+                out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(p), idOf(p)};
             }
             continue;
         }
@@ -313,7 +353,7 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, 
             if (!shapes_.Insert(key))
                 continue;
         }
-        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(k), ids[k]};
+        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(p), idOf(p)};
     }
     return survivors;
 }
@@ -374,6 +414,12 @@ void ArrowPass::Paint(
     // a big map, are looked up in a plain table by start row and shape; the
     // others in the hash set. arrows_ is only a buffer that grows: the first
     // survivors of it count.
+    // An arrow whose ends both lie within the view widened by its reach
+    // always reaches into it: when every end does, no arrow is culled.
+    const bool allInView = tx.pixels && ty.pixels && series.XValues.HasNumbers()
+        && InView(mx, series.XValues.MinValue(), series.XValues.MaxValue(), clip.left - reach, clip.right + reach)
+        && InView(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), clip.left - reach, clip.right + reach)
+        && InView(my, ty.lo, ty.lo + tableY_.Size() - 1, clip.top - reach, clip.bottom + reach);
     const int seenTop = clip.top - reach - kSeenShape;
     const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
     seen_.resize(static_cast<std::size_t>(seenRows));
@@ -390,6 +436,10 @@ void ArrowPass::Paint(
         for (std::size_t c = first; c < end; ++c) {
             columnStarts_.push_back(candidateCount_);
             const ColumnValues& values = *columns_[c];
+            if (allInView && values.Whole()) {
+                CollectInView(walk, values, sx);
+                continue;
+            }
             WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
                 CollectCandidates(walk, values, fields, sx, ys, exs, eys);
             });

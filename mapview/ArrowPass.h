@@ -59,7 +59,7 @@ private:
     struct Candidate {
         std::int32_t sy;
         std::int16_t dx, dy;
-        std::uint32_t k;
+        std::uint32_t place;
     };
     static constexpr std::int16_t kOddShape = INT16_MIN;
     // What the walk over the columns of one paint needs.
@@ -79,6 +79,8 @@ private:
     // Appends to arrows_, from survivors on, the candidates of the column
     // (its place among those of the pixel column) not covered by a later
     // one, the latest first; returns the new number of survivors.
+    // The same when every end lies within the view and the column is whole.
+    void CollectInView(const Walk& walk, const ColumnValues& values, int sx);
     template <class Y, class EX, class EY>
     std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields, int sx,
         double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);

@@ -43,36 +43,16 @@ void WithNumbers(const ColumnValues& values, int fields, F&& f)
     }
 }
 
-// Calls f(k) for each point of a column that is not hidden under a later
-// one, in the order of adding, or backwards.
+// Calls f(place, point) for each shown place of a column and its latest
+// point, in the order of painting.
 template <class F>
-void ForEachShown(const ColumnValues& values, int fields, F&& f)
+void ForEachShown(const ColumnValues& values, F&& f)
 {
-    const std::uint32_t n = values.Size();
-    const std::uint64_t* hidden = values.Hidden(fields);
-    for (std::uint32_t w = 0; w * 64 < n; ++w) {
-        std::uint64_t shown = ~hidden[w];
-        if (n - w * 64 < 64)
-            shown &= (std::uint64_t{1} << (n - w * 64)) - 1;
-        for (; shown; shown &= shown - 1)
-            f(w * 64 + static_cast<std::uint32_t>(std::countr_zero(shown)));
-    }
-}
-template <class F>
-void ForEachShownBackwards(const ColumnValues& values, int fields, F&& f)
-{
-    const std::uint32_t n = values.Size();
-    const std::uint64_t* hidden = values.Hidden(fields);
-    for (std::uint32_t w = (n + 63) / 64; w-- > 0;) {
-        std::uint64_t shown = ~hidden[w];
-        if (n - w * 64 < 64)
-            shown &= (std::uint64_t{1} << (n - w * 64)) - 1;
-        while (shown) {
-            const int bit = 63 - std::countl_zero(shown);
-            shown &= ~(std::uint64_t{1} << bit);
-            f(w * 64 + static_cast<std::uint32_t>(bit));
-        }
-    }
+    const std::uint32_t n = values.PlaceCount();
+    const std::uint32_t* latest = values.Latest();
+    for (std::uint32_t p = 0; p < n; ++p)
+        if (!(latest[p] & ColumnValues::kGone))
+            f(p, latest[p]);
 }
 
 inline const QRgb kBlack = qRgb(0, 0, 0);
@@ -163,6 +143,7 @@ public:
         std::int64_t lo = 0;
     };
     Lookup View() const { return {pixels_.data(), lo_}; }
+    std::int64_t Size() const { return hi_ - lo_ + 1; }
 
 private:
     AxisMapping mapping_;

@@ -111,18 +111,18 @@ void SquarePass::Paint(
         const int cx = mx.ToPixel(x) - gridLeft;
         if (cx < 0 || cx >= gridWidth)
             return;
-        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
-        const TColor* colors = indexes ? nullptr : values.Colors(fields);
+        const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
+        const TColor* colors = indexes ? nullptr : values.PlaceColors();
         auto ids = values.Ids();
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             std::uint32_t r = rank;
-            ForEachShown(values, fields, [&](std::uint32_t k) {
-                const int cy = Pixel(ys[k], mapping, ty) - gridTop;
+            ForEachShown(values, [&](std::uint32_t p, std::uint32_t k) {
+                const int cy = Pixel(ys[p], mapping, ty) - gridTop;
                 if (cy < 0 || cy >= gridHeight)
                     return;
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gridWidth + cx;
-                const QRgb rgb = indexes ? palette[indexes[k]] : ToQRgb(DrawColor(series, colors[k]));
+                const QRgb rgb = indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
                 ++r;
                 // Every square walked is listed in order, so that its colour and id
                 // are written one after the other; the grid only takes its rank.

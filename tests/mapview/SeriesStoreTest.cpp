@@ -24,7 +24,7 @@ std::vector<bool> HiddenFlags(const TChartSeries& series)
     std::vector<bool> flags;
     series.Order().ForEachColumn([&](double, const ColumnValues& values) {
         for (std::uint32_t k = 0; k < values.Size(); ++k)
-            flags.push_back(values.IsHidden(series.Order().Fields(), k));
+            flags.push_back(values.IsHidden(k));
     });
     return flags;
 }
