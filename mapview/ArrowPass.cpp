@@ -433,6 +433,9 @@ void ArrowPass::Paint(
             --first;
         candidateCount_ = 0;
         columnStarts_.clear();
+        // The next pixel column's columns, most likely, while this one is read.
+        for (std::size_t c = first > 4 ? first - 4 : 0; c < first; ++c)
+            columns_[c]->Prefetch();
         for (std::size_t c = first; c < end; ++c) {
             columnStarts_.push_back(candidateCount_);
             const ColumnValues& values = *columns_[c];

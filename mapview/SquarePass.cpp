@@ -107,13 +107,24 @@ void SquarePass::Paint(
     const bool withIds = owners_.bits != nullptr;  // ids only name the owners
     std::uint32_t* const lastAtCentre = lastAtCentre_.data();
     const QRgb* const palette = palette_.data();
+    columns_.clear();
+    columnX_.clear();
     series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
-        const int cx = mx.ToPixel(x) - gridLeft;
+        columns_.push_back(&values);
+        columnX_.push_back(x);
+    });
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        // A column is short: fetch the next ones while this one is read.
+        for (std::size_t next = c + 1; next < std::min(c + 5, columns_.size()); ++next)
+            if (c == 0 || next == c + 4)
+                columns_[next]->Prefetch();
+        const ColumnValues& values = *columns_[c];
+        const int cx = mx.ToPixel(columnX_[c]) - gridLeft;
         if (cx < 0 || cx >= gridWidth)
-            return;
+            continue;
         const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
         const TColor* colors = indexes ? nullptr : values.PlaceColors();
-        auto ids = values.Ids();
+        auto ids = withIds ? values.Ids() : ColumnValues::IdCursor();
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             std::uint32_t r = rank;
@@ -139,7 +150,7 @@ void SquarePass::Paint(
             });
             rank = r;
         });
-    });
+    }
     if (rank == 0)
         return;
 

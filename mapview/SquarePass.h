@@ -26,6 +26,9 @@ private:
     painting::OwnerTarget owners_;
     std::vector<QRgb> palette_;
     painting::PixelTable tableY_;
+    // The columns whose squares may show, and their X.
+    std::vector<const ColumnValues*> columns_;
+    std::vector<double> columnX_;
     // The grid of square centres over the view and a square's half size
     // around it: the rank of the last square at each centre (all zero
     // between paints).

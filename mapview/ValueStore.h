@@ -136,6 +136,8 @@ public:
     // through the column in either direction; Id(k) searches every time.
     class IdCursor {
     public:
+        // A cursor that is never read.
+        IdCursor() = default;
         explicit IdCursor(const ColumnValues& values)
             : first_(values.firstRun_), runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
               count_(values.extra_ ? values.extra_->runs.size() : 0)
@@ -158,9 +160,9 @@ public:
         }
 
     private:
-        IdRun first_;
-        const IdRun* runs_;
-        std::size_t count_;
+        IdRun first_{};
+        const IdRun* runs_ = nullptr;
+        std::size_t count_ = 0;
         std::size_t passed_ = 0;  // runs after the first that start at or before the last k
         bool placed_ = false;
     };
@@ -192,6 +194,16 @@ public:
     TColor Color(std::uint32_t k, const ColorPalette& palette) const
     {
         return small_ ? palette[ColorIndexes()[k]] : Colors()[k];
+    }
+
+    // Asks for the places' arrays to be fetched into the cache ahead of a
+    // walk over them: a column is short, and its first reads would each wait.
+    void Prefetch() const
+    {
+        const ColumnLayout at = Layout();
+        const std::size_t end = at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_};
+        for (std::size_t offset = 0; offset < end; offset += 64)
+            __builtin_prefetch(data_.get() + offset, 0, 2);
     }
 
     // Whether a later point of the column lies exactly over the point at k.
