@@ -1,5 +1,5 @@
 // How fast the map view draws and grows. Scenes are random walks of N moves
-// (bench/RandomWalk.h) on a 641 x 505 view set up as the main form's.
+// (fixtures/mapview/RandomWalk.h) on a 641 x 505 view set up as the main form's.
 
 #include "MapScene.h"
 #include "PrivateRuntime.h"

@@ -1,9 +1,10 @@
 #pragma once
-// What the painter's passes share: colours, the walk over a column's shown
-// points, pixel access, the clip, the owner buffer they fill and the table
-// of pixels for whole numbers. Not for callers of the painter.
+// What the painter's passes share: their face, colours, the walk over a
+// column's shown places, pixel access, the clip, the owner buffer they fill
+// and the table of pixels for whole numbers. Not for callers of the painter.
 
 #include "ChartGeometry.h"
+#include "PictureOwners.h"
 #include "Series.h"
 #include "forms/Graphics.h"
 #include "forms/QtColor.h"
@@ -113,6 +114,28 @@ struct OwnerTarget {
     std::ptrdiff_t stride = 0;
     std::uint32_t tag = 0;
     std::uint32_t* Row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
+};
+
+// What a pass paints into: the image, the view's layout, the inside of the
+// frame within the image, and where the owners go.
+struct PaintTarget {
+    QImage& image;
+    const ChartLayout& layout;
+    Clip clip;
+    OwnerTarget owners;
+};
+
+// The face of a pass over the series of one kind.
+template <class S>
+class SeriesPass {
+public:
+    virtual ~SeriesPass() = default;
+    // Paints every mark of the series that can show, as the plain drawing
+    // would in index order, and records its owners when asked.
+    virtual void Paint(const PaintTarget& target, const S& series) = 0;
+    // Paints the marks with ids from firstNew on over a kept picture whose
+    // owners the target holds; the chart tells which owner lies over which.
+    virtual void Add(const PaintTarget& target, const TChart& chart, const S& series, int firstNew) = 0;
 };
 
 // Whether a point of the series tagged tag, at X with its id, lies over the

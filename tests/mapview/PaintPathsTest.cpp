@@ -5,8 +5,10 @@
 #include "MapScene.h"
 #include "RandomWalk.h"
 #include "SplitMix64.h"
+#include "mapview/ArrowPass.h"
 #include "mapview/ChartPainter.h"
 #include "mapview/PaintSupport.h"
+#include "mapview/SquarePass.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,11 +206,11 @@ TEST_P(PaintLimitTest, FastEqualsPlain)
     EXPECT_TRUE(FastEqualsPlain(*scene.chart, c.width, c.height, c.name));
 }
 
-const int kDirect = ChartPainter::kDirectMarkerLimit;
-const int kListed = static_cast<int>(ChartPainter::kListedMarkers);
-const int kStamp = ChartPainter::kLargestStamp;
-const int kNear = ChartPainter::kNearShape;
-const int kSeen = ChartPainter::kSeenShape;
+const int kDirect = SquarePass::kDirectMarkerLimit;
+const int kListed = static_cast<int>(SquarePass::kListedMarkers);
+const int kStamp = ArrowPass::kLargestStamp;
+const int kNear = ArrowPass::kNearShape;
+const int kSeen = ArrowPass::kSeenShape;
 const int kCoordinate = static_cast<int>(kDirectCoordinate);
 const int kTabled = static_cast<int>(painting::PixelTable::kAlwaysMade);
 
