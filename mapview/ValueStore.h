@@ -107,8 +107,9 @@ struct ColumnLayout {
         at.bytes = at.colors + color * capacity;
         return at;
     }
-    // The room after growing from a full size.
-    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
+    // The room after growing from a full size: one at first, as most
+    // columns of a walk west or east hold one or two points.
+    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 1; }
 };
 
 class ColumnValues {
@@ -139,7 +140,7 @@ public:
         // A cursor that is never read.
         IdCursor() = default;
         explicit IdCursor(const ColumnValues& values)
-            : first_(values.firstRun_), runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
+            : first_{values.firstId_, 0}, runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
               count_(values.extra_ ? values.extra_->runs.size() : 0)
         {}
         std::uint32_t operator[](std::uint32_t k)
@@ -213,7 +214,7 @@ public:
     std::uint32_t Find(std::uint32_t id) const
     {
         const IdRun& run = !extra_ || extra_->runs.empty() || id < extra_->runs.front().first
-            ? firstRun_
+            ? IdRun{firstId_, 0}
             : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, [](std::uint32_t value, const IdRun& r) {
                   return value < r.first;
               }) - 1);
@@ -228,12 +229,12 @@ public:
             whole = FitsInt(values[f]);
         const int index = small_ ? palette.IndexOf(color) : -1;
         const bool small = small_ && index >= 0;
-        if (size_ == capacity_ || placeCount_ == placeCapacity_ || whole != whole_ || small != small_) {
+        if (size_ == capacity_ || whole != whole_ || small != small_) {
             // An eighth more at a time: little idle room in the long columns of a
             // long walk, for a few more copies of each point while they grow.
+            // The first point always takes a place: room for both at once.
             Regrow(size_ == capacity_ ? ColumnLayout::Grown(capacity_) : capacity_,
-                placeCount_ == placeCapacity_ ? ColumnLayout::Grown(placeCapacity_) : placeCapacity_, whole, small,
-                palette);
+                size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : placeCapacity_, whole, small, palette);
         }
         const std::uint32_t k = size_++;
         TakeId(id, k);
@@ -241,7 +242,7 @@ public:
             Mutable<std::uint8_t>(Layout().colors)[k] = static_cast<std::uint8_t>(index);
         else
             Mutable<TColor>(Layout().colors)[k] = color;
-        Settle(k, values);
+        Settle(k, values, palette);
     }
 
 private:
@@ -294,10 +295,10 @@ private:
     void TakeId(std::uint32_t id, std::uint32_t k)
     {
         if (k == 0) {
-            firstRun_ = {id, 0};
+            firstId_ = id;
             return;
         }
-        const IdRun& last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : firstRun_;
+        const IdRun last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : IdRun{firstId_, 0};
         if (last.first + (k - last.position) == id)
             return;
         std::vector<IdRun>& runs = Extra().runs;
@@ -409,7 +410,7 @@ private:
     // is taken over by a new one at the end, as the point is painted after
     // every earlier one. A NaN is equal to nothing, so a point with one
     // always gets a place of its own.
-    void Settle(std::uint32_t k, const double* values)
+    void Settle(std::uint32_t k, const double* values, const ColorPalette& palette)
     {
         bool number = true;
         for (int f = 0; f < fields_; ++f)
@@ -420,19 +421,20 @@ private:
             PrepareSet();
             same = FindShown(values, slot);
         }
-        std::uint32_t* latest = Mutable<std::uint32_t>(Layout().latest);
-        std::uint32_t* places = Mutable<std::uint32_t>(Layout().places);
         if (same != kNoPlace && same + 1 == placeCount_ && SameDoubles(same, values)) {
             // The last place already: it only gets a later point.
-            latest[same] = k;
-            places[k] = same;
+            Mutable<std::uint32_t>(Layout().latest)[same] = k;
+            Mutable<std::uint32_t>(Layout().places)[k] = same;
             TakeColor(same, k);
             return;
         }
+        if (placeCount_ == placeCapacity_)
+            Regrow(capacity_, ColumnLayout::Grown(placeCapacity_), whole_, small_, palette);
+        std::uint32_t* latest = Mutable<std::uint32_t>(Layout().latest);
         const std::uint32_t fresh = placeCount_++;
         WritePlace(fresh, values);
         latest[fresh] = k;
-        places[k] = fresh;
+        Mutable<std::uint32_t>(Layout().places)[k] = fresh;
         TakeColor(fresh, k);
         if (number && HasSet()) {
             SetEntry(slot, fresh);
@@ -443,13 +445,14 @@ private:
             return;
         if (SameDoubles(same, values)) {
             latest[same] = kGone | fresh;
-            ++gone_;
+            ++Extra().gone;
         } else {
             latest[same] = kGone | kNowhere;
         }
         // Gone places are dropped once they are a quarter of the shown ones,
         // or a sixteenth of the points when few places are walked again and again.
-        if (gone_ > std::max((placeCount_ - gone_) / 4, size_ / 16) + 8)
+        const std::uint32_t gone = extra_ ? extra_->gone : 0;
+        if (gone > std::max((placeCount_ - gone) / 4, size_ / 16) + 8)
             Compact();
     }
 
@@ -526,7 +529,7 @@ private:
         for (std::uint32_t k = 0; k < size_; ++k)
             places[k] = to[places[k]];
         placeCount_ = kept;
-        gone_ = 0;
+        extra_->gone = 0;
         if (HasSet())
             Rehash(extra_->slotCount, extra_->wide);
     }
@@ -580,7 +583,7 @@ private:
 
     // What only some columns need, kept apart so that the many short
     // columns of a walk west or east stay small: the runs of ids after the
-    // first, and once the column has more than kScanned places, its shown
+    // first, the count of gone places, and once the column has more than kScanned places, its shown
     // places without NaN. These form an open-addressing hash set keyed by
     // their numbers, at most three quarters full, of slotCount entries (a
     // power of two), 16 or 32 bits wide.
@@ -590,6 +593,7 @@ private:
         std::uint32_t slotCount = 0;
         std::uint32_t shownCount = 0;
         bool wide = false;
+        std::uint32_t gone = 0;  // places that went to a later one, not yet dropped
     };
     Extras& Extra()
     {
@@ -600,12 +604,11 @@ private:
 
     std::unique_ptr<std::byte[]> data_;
     std::unique_ptr<Extras> extra_;
-    IdRun firstRun_{};
+    std::uint32_t firstId_ = 0;  // the id of the point at position 0
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
     std::uint32_t placeCount_ = 0;
     std::uint32_t placeCapacity_ = 0;
-    std::uint32_t gone_ = 0;  // places that went to a later one, not yet dropped
     std::uint8_t fields_ = 1;
     bool whole_ = true;
     bool small_ = true;
