@@ -107,9 +107,9 @@ struct ColumnLayout {
         at.bytes = at.colors + color * capacity;
         return at;
     }
-    // The room after growing from a full size: one at first, as most
+    // The room after growing from a full size: two at first, as most
     // columns of a walk west or east hold one or two points.
-    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 1; }
+    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
 };
 
 class ColumnValues {
@@ -232,7 +232,8 @@ public:
         if (size_ == capacity_ || whole != whole_ || small != small_) {
             // An eighth more at a time: little idle room in the long columns of a
             // long walk, for a few more copies of each point while they grow.
-            // The first point always takes a place: room for both at once.
+            // The first point always takes a place: room for one at once, as
+            // the second point of a room is often at the place of the first.
             Regrow(size_ == capacity_ ? ColumnLayout::Grown(capacity_) : capacity_,
                 size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : placeCapacity_, whole, small, palette);
         }
@@ -449,10 +450,10 @@ private:
         } else {
             latest[same] = kGone | kNowhere;
         }
-        // Gone places are dropped once they are a quarter of the shown ones,
+        // Gone places are dropped once they are an eighth of the shown ones,
         // or a sixteenth of the points when few places are walked again and again.
         const std::uint32_t gone = extra_ ? extra_->gone : 0;
-        if (gone > std::max((placeCount_ - gone) / 4, size_ / 16) + 8)
+        if (gone > std::max((placeCount_ - gone) / 8, size_ / 16) + 8)
             Compact();
     }
 
@@ -530,8 +531,15 @@ private:
             places[k] = to[places[k]];
         placeCount_ = kept;
         extra_->gone = 0;
-        if (HasSet())
-            Rehash(extra_->slotCount, extra_->wide);
+        // The set holds shown places only, and they all stay: each entry
+        // takes its place's new index where it is.
+        if (HasSet()) {
+            for (std::size_t slot = 0; slot < extra_->slotCount; ++slot) {
+                const std::uint32_t p = Entry(slot);
+                if (p != kEmpty)
+                    SetEntry(slot, to[p]);
+            }
+        }
     }
 
     // Copies n colours in this column's form into the given one.
