@@ -18,6 +18,10 @@
 // The points' ids are kept as runs: a walk adds a room's points one after the
 // other to the same column, so their ids follow each other there, and one run
 // (first id, first position) stands for all of them.
+//
+// A point whose numbers only equal a place's without being the same doubles
+// (0.0 and -0.0) takes it over too, but the place taken over is kept, gone,
+// for its earlier points, which must read back as added.
 // A map walked by hand holds only whole numbers and a handful of colours, so
 // a column keeps its numbers as 32-bit integers until the first one that is
 // not, and its colours as one-byte indexes into the series' palette until
@@ -81,9 +85,10 @@ private:
 // | place      | point   | uint32: the place with its numbers      | after the places' colours|
 // | colour     | point   | as a place's colour                     | after the points' places |
 //
-// Doubles come first, and each colour array is padded to 4 bytes, so every
-// array is aligned for its type. The block is
-// made anew, an eighth larger, when either part is full or a column widens.
+// Doubles come first, and the places' colours are padded to 4 bytes, so
+// every array is aligned for its type. The block is made anew when a column
+// widens, and when either part is full: that part an eighth larger (Grown);
+// a first point gets room for two points and one place.
 struct ColumnLayout {
     std::size_t number;  // bytes of one number
     std::size_t numbers[3];
@@ -93,14 +98,24 @@ struct ColumnLayout {
     std::size_t colors;
     std::size_t bytes;
 
+    // The first arrays alone, for the readers that need nothing else.
+    static std::size_t NumbersAt(int field, std::uint32_t placeCapacity, bool whole)
+    {
+        return std::size_t{whole ? 4u : 8u} * placeCapacity * field;
+    }
+    static std::size_t LatestAt(int fields, std::uint32_t placeCapacity, bool whole)
+    {
+        return NumbersAt(fields, placeCapacity, whole);
+    }
+
     static ColumnLayout Of(int fields, std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small)
     {
         ColumnLayout at{};
         at.number = whole ? 4 : 8;
         for (int f = 0; f < fields; ++f)
-            at.numbers[f] = at.number * placeCapacity * f;
+            at.numbers[f] = NumbersAt(f, placeCapacity, whole);
         const std::size_t color = small ? 1 : 4;
-        at.latest = at.number * placeCapacity * fields;
+        at.latest = LatestAt(fields, placeCapacity, whole);
         at.placeColors = at.latest + std::size_t{4} * placeCapacity;
         at.places = at.placeColors + (color * placeCapacity + 3) / 4 * 4;
         at.colors = at.places + std::size_t{4} * capacity;
@@ -172,10 +187,19 @@ public:
     // The places' numbers: as integers while Whole(), else as doubles, one
     // array per number field, indexed by place.
     bool Whole() const { return whole_; }
-    const std::int32_t* Ints(int field) const { return At<std::int32_t>(Layout().numbers[field]); }
-    const double* Doubles(int field) const { return At<double>(Layout().numbers[field]); }
+    const std::int32_t* Ints(int field) const
+    {
+        return At<std::int32_t>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
+    }
+    const double* Doubles(int field) const
+    {
+        return At<double>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
+    }
     // Each place's latest point, or kGone and where it went.
-    const std::uint32_t* Latest() const { return At<std::uint32_t>(Layout().latest); }
+    const std::uint32_t* Latest() const
+    {
+        return At<std::uint32_t>(ColumnLayout::LatestAt(fields_, placeCapacity_, whole_));
+    }
     // Each point's place.
     const std::uint32_t* PlaceOf() const { return At<std::uint32_t>(Layout().places); }
     // A number of the point at position k.
@@ -502,7 +526,10 @@ private:
         std::uint32_t* latest = Mutable<std::uint32_t>(Layout().latest);
         std::uint32_t* places = Mutable<std::uint32_t>(Layout().places);
         auto moves = [&](std::uint32_t p) { return (latest[p] & kGone) && (latest[p] & ~kGone) != kNowhere; };
-        std::vector<std::uint32_t> to(placeCount_);
+        // Where each place goes; kept between compactions, which come often in a long walk.
+        thread_local std::vector<std::uint32_t> scratch;
+        scratch.resize(placeCount_);
+        std::uint32_t* const to = scratch.data();
         std::uint32_t kept = 0;
         for (std::uint32_t p = 0; p < placeCount_; ++p)
             if (!moves(p))
@@ -591,10 +618,10 @@ private:
 
     // What only some columns need, kept apart so that the many short
     // columns of a walk west or east stay small: the runs of ids after the
-    // first, the count of gone places, and once the column has more than kScanned places, its shown
-    // places without NaN. These form an open-addressing hash set keyed by
-    // their numbers, at most three quarters full, of slotCount entries (a
-    // power of two), 16 or 32 bits wide.
+    // first, the count of gone places, and once the column has more than
+    // kScanned places, its shown places without NaN. These form an
+    // open-addressing hash set keyed by their numbers, at most three quarters
+    // full, of slotCount entries (a power of two), 16 or 32 bits wide.
     struct Extras {
         std::vector<IdRun> runs;
         std::unique_ptr<std::byte[]> set;
