@@ -259,7 +259,8 @@ public:
             // The first point always takes a place: room for one at once, as
             // the second point of a room is often at the place of the first.
             Regrow(size_ == capacity_ ? ColumnLayout::Grown(capacity_) : capacity_,
-                size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : placeCapacity_, whole, small, palette);
+                size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : SoonFull(placeCount_, placeCapacity_), whole,
+                small, palette);
         }
         const std::uint32_t k = size_++;
         TakeId(id, k);
@@ -273,6 +274,12 @@ public:
 private:
     static constexpr std::uint32_t kNoPlace = 0xFFFFFFFFu;
 
+    // When one part of the block grows, the other grows with it if it is
+    // nearly full, so that a long column is not copied twice as often.
+    static std::uint32_t SoonFull(std::uint32_t used, std::uint32_t capacity)
+    {
+        return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? ColumnLayout::Grown(capacity) : capacity;
+    }
     ColumnLayout Layout() const { return ColumnLayout::Of(fields_, capacity_, placeCapacity_, whole_, small_); }
     template <class T>
     const T* At(std::size_t offset) const
@@ -296,9 +303,8 @@ private:
         return whole_ ? static_cast<double>(Ints(field)[place]) : Doubles(field)[place];
     }
     bool Shown(std::uint32_t place) const { return !(Latest()[place] & kGone); }
-    void WritePlace(std::uint32_t place, const double* values)
+    void WritePlace(const ColumnLayout& at, std::uint32_t place, const double* values)
     {
-        const ColumnLayout at = Layout();
         for (int f = 0; f < fields_; ++f) {
             if (whole_)
                 Mutable<std::int32_t>(at.numbers[f])[place] = static_cast<std::int32_t>(values[f]);
@@ -307,14 +313,15 @@ private:
         }
     }
 
-    // A place takes the colour of its latest point at k.
-    void TakeColor(std::uint32_t place, std::uint32_t k)
+    // A place takes point k as its latest, and its colour.
+    void TakeLatest(const ColumnLayout& at, std::uint32_t place, std::uint32_t k)
     {
-        const ColumnLayout at = Layout();
+        Mutable<std::uint32_t>(at.latest)[place] = k;
+        Mutable<std::uint32_t>(at.places)[k] = place;
         if (small_)
-            Mutable<std::uint8_t>(at.placeColors)[place] = ColorIndexes()[k];
+            Mutable<std::uint8_t>(at.placeColors)[place] = At<std::uint8_t>(at.colors)[k];
         else
-            Mutable<TColor>(at.placeColors)[place] = Colors()[k];
+            Mutable<TColor>(at.placeColors)[place] = At<TColor>(at.colors)[k];
     }
 
     void TakeId(std::uint32_t id, std::uint32_t k)
@@ -382,7 +389,7 @@ private:
     // by looking at each: most columns of a walk west or east stay that
     // short and need no set.
     static constexpr std::uint32_t kScanned = 8;
-    // Set entries take 16 bits while every place fits below this, 32 beyond.
+    // Set entries take 16 bits while every position fits below this, 32 beyond.
     static constexpr std::uint32_t kNarrowLimit = 0xFFFF;
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
@@ -410,6 +417,15 @@ private:
         SetEntry(slot, place);
     }
     bool HasSet() const { return extra_ && extra_->slotCount != 0; }
+    // A narrow entry is a shown place's latest point, which a compaction
+    // leaves as it is, and a short column's points are in the cache anyway;
+    // a wide one is the place itself, which a long column reads without
+    // first finding its point.
+    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return extra_->wide ? place : k; }
+    std::uint32_t PlaceOfEntry(std::uint32_t e, const std::uint32_t* places) const
+    {
+        return extra_->wide ? e : places[e];
+    }
 
     // The shown place with the same numbers as values, or kNoPlace; with a
     // set, slot is where that place or a new one goes.
@@ -422,10 +438,12 @@ private:
             return kNoPlace;
         }
         const std::size_t mask = extra_->slotCount - 1;
+        const std::uint32_t* places = PlaceOf();
         for (slot = Hash(fields_, values) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t p = Entry(slot);
-            if (p == kEmpty)
+            const std::uint32_t e = Entry(slot);
+            if (e == kEmpty)
                 return kNoPlace;
+            const std::uint32_t p = PlaceOfEntry(e, places);
             if (SameNumbers(p, values))
                 return p;
         }
@@ -448,21 +466,20 @@ private:
         }
         if (same != kNoPlace && same + 1 == placeCount_ && SameDoubles(same, values)) {
             // The last place already: it only gets a later point.
-            Mutable<std::uint32_t>(Layout().latest)[same] = k;
-            Mutable<std::uint32_t>(Layout().places)[k] = same;
-            TakeColor(same, k);
+            TakeLatest(Layout(), same, k);
+            if (HasSet())
+                SetEntry(slot, EntryOf(same, k));
             return;
         }
         if (placeCount_ == placeCapacity_)
-            Regrow(capacity_, ColumnLayout::Grown(placeCapacity_), whole_, small_, palette);
-        std::uint32_t* latest = Mutable<std::uint32_t>(Layout().latest);
+            Regrow(SoonFull(size_, capacity_), ColumnLayout::Grown(placeCapacity_), whole_, small_, palette);
+        const ColumnLayout at = Layout();
+        std::uint32_t* latest = Mutable<std::uint32_t>(at.latest);
         const std::uint32_t fresh = placeCount_++;
-        WritePlace(fresh, values);
-        latest[fresh] = k;
-        Mutable<std::uint32_t>(Layout().places)[k] = fresh;
-        TakeColor(fresh, k);
+        WritePlace(at, fresh, values);
+        TakeLatest(at, fresh, k);
         if (number && HasSet()) {
-            SetEntry(slot, fresh);
+            SetEntry(slot, EntryOf(fresh, k));
             if (same == kNoPlace)
                 ++extra_->shownCount;
         }
@@ -495,7 +512,7 @@ private:
         const Extras& set = *extra_;
         if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
             Rehash(2 * set.slotCount, set.wide);
-        if (!set.wide && placeCount_ >= kNarrowLimit)
+        if (!set.wide && size_ >= kNarrowLimit)
             Rehash(set.slotCount, true);
     }
 
@@ -517,7 +534,7 @@ private:
         set.shownCount = shown;
         for (std::uint32_t p = 0; p < placeCount_; ++p)
             if (Shown(p) && !HasNaN(p))
-                Place(HashOf(p), p);
+                Place(HashOf(p), EntryOf(p, Latest()[p]));
     }
 
     // Drops the places that went to a later one and moves their points there.
@@ -558,9 +575,9 @@ private:
             places[k] = to[places[k]];
         placeCount_ = kept;
         extra_->gone = 0;
-        // The set holds shown places only, and they all stay: each entry
+        // The set holds shown places only, and they all stay: a wide entry
         // takes its place's new index where it is.
-        if (HasSet()) {
+        if (HasSet() && extra_->wide) {
             for (std::size_t slot = 0; slot < extra_->slotCount; ++slot) {
                 const std::uint32_t p = Entry(slot);
                 if (p != kEmpty)
@@ -621,7 +638,9 @@ private:
     // first, the count of gone places, and once the column has more than
     // kScanned places, its shown places without NaN. These form an
     // open-addressing hash set keyed by their numbers, at most three quarters
-    // full, of slotCount entries (a power of two), 16 or 32 bits wide.
+    // full, of slotCount entries (a power of two): 16 bits wide, each the
+    // position of a place's latest point, while the column has fewer points
+    // than kNarrowLimit, then 32 bits, each the place (see EntryOf).
     struct Extras {
         std::vector<IdRun> runs;
         std::unique_ptr<std::byte[]> set;
