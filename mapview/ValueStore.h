@@ -162,46 +162,20 @@ public:
         {
             if (!placed_) {
                 // The first step goes straight to k's run: a walk backwards starts at the end.
-                passed_ = Search(0, count_, k);
+                passed_ = static_cast<std::size_t>(std::upper_bound(runs_, runs_ + count_, k,
+                                                       [](std::uint32_t at, const IdRun& r) { return at < r.position; })
+                    - runs_);
                 placed_ = true;
             }
-            // Step by step over a few runs; past that, search: a walk over a
-            // column's shown places passes many runs at a time.
-            for (int steps = 0; passed_ < count_ && runs_[passed_].position <= k; ++steps) {
-                if (steps == kSteps) {
-                    passed_ = Search(passed_, count_, k);
-                    break;
-                }
+            while (passed_ < count_ && runs_[passed_].position <= k)
                 ++passed_;
-            }
-            for (int steps = 0; passed_ > 0 && runs_[passed_ - 1].position > k; ++steps) {
-                if (steps == kSteps) {
-                    passed_ = Search(0, passed_, k);
-                    break;
-                }
+            while (passed_ > 0 && runs_[passed_ - 1].position > k)
                 --passed_;
-            }
             const IdRun& run = passed_ == 0 ? first_ : runs_[passed_ - 1];
             return run.first + (k - run.position);
         }
 
     private:
-        static constexpr int kSteps = 8;
-        // The first run in from .. to - 1 that starts after k, or to: a
-        // search without branches on the data, which a walk over shown places
-        // could not foresee.
-        std::size_t Search(std::size_t from, std::size_t to, std::uint32_t k) const
-        {
-            if (from == to)
-                return to;
-            const IdRun* base = runs_ + from;
-            for (std::size_t n = to - from; n > 1;) {
-                const std::size_t half = n / 2;
-                base = base[half].position <= k ? base + half : base;
-                n -= half;
-            }
-            return static_cast<std::size_t>(base - runs_) + (base->position <= k);
-        }
         IdRun first_{};
         const IdRun* runs_ = nullptr;
         std::size_t count_ = 0;
