@@ -1,5 +1,5 @@
 // How fast the map view draws and grows. Scenes are random walks of N moves
-// (bench/RandomWalk.h) on a 641 x 505 view set up as the main form's.
+// (fixtures/mapview/RandomWalk.h) on a 641 x 505 view set up as the main form's.
 
 #include "MapScene.h"
 #include "PrivateRuntime.h"
@@ -163,6 +163,21 @@ void Add(benchmark::State& state, Walk kind)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+struct PlaceCounts {
+    std::int64_t shown = 0;
+    std::int64_t gone = 0;
+};
+
+PlaceCounts PlacesOf(const TChartSeries& series)
+{
+    PlaceCounts counts;
+    series.Order().ForEachColumn([&](double, const ColumnValues& values) {
+        for (std::uint32_t p = 0; p < values.PlaceCount(); ++p)
+            ++(values.Latest()[p] & ColumnValues::kGone ? counts.gone : counts.shown);
+    });
+    return counts;
+}
+
 // The resident memory that a random walk adds to the series, per move, so
 // that memory stands next to the speed. Freed memory is given back first,
 // so that the walk cannot reuse what earlier benchmarks left; run it on its
@@ -180,6 +195,13 @@ void ResidentPerMove(benchmark::State& state, Walk kind)
         Moves(walk, *scene, kind, moves);
         perMove = static_cast<double>(ResidentBytes() - before) / moves;
         benchmark::DoNotOptimize(scene->series2->Count());
+        // What a full repaint reads: the distinct rooms and passages, and the
+        // places kept for them that were taken over and not yet dropped.
+        const PlaceCounts rooms = PlacesOf(*scene->series1);
+        const PlaceCounts passages = PlacesOf(*scene->series2);
+        state.counters["rooms"] = static_cast<double>(rooms.shown);
+        state.counters["passages"] = static_cast<double>(passages.shown);
+        state.counters["gone_places"] = static_cast<double>(rooms.gone + passages.gone);
     }
     state.counters["bytes_per_move"] = perMove;
 }

@@ -228,11 +228,19 @@ namespace {
 bool Far(int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; }
 bool In16(int v) { return v >= -32767 && v <= 32767; }
 
+// Whether the pixels of lo..hi lie within from..to.
+bool InView(const AxisMapping& mapping, double lo, double hi, int from, int to)
+{
+    const int a = mapping.ToPixel(lo);
+    const int b = mapping.ToPixel(hi);
+    return std::min(a, b) >= from && std::max(a, b) <= to;
+}
+
 }  // namespace
 
 template <class Y, class EX, class EY>
 void ArrowPass::CollectCandidates(
-    const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys, const EX* exs, const EY* eys)
+    const Walk& walk, const ColumnValues& values, int sx, const Y* ys, const EX* exs, const EY* eys)
 {
     // Local copies, so that the stores below cannot make the compiler read them again.
     const AxisMapping mapX = walk.mx;
@@ -241,59 +249,91 @@ void ArrowPass::CollectCandidates(
     const PixelTable::Lookup ty = walk.ty;
     const Clip view = walk.clip;
     const int reach = walk.reach;
+    const std::uint32_t places = values.PlaceCount();
+    const std::uint32_t* const latest = values.Latest();
     const std::size_t at = candidateCount_;
-    if (candidates_.size() < at + values.Size())
-        candidates_.resize(std::max(2 * candidates_.size(), at + values.Size()));
+    if (candidates_.size() < at + places)
+        candidates_.resize(std::max(2 * candidates_.size(), at + places));
     Candidate* const out = candidates_.data() + at;
     std::size_t n = 0;
-    ForEachShown(values, fields, [&](std::uint32_t k) {
-        const int ex = Pixel(exs[k], mapX, tx);
-        if (std::min(sx, ex) - reach > view.right || std::max(sx, ex) + reach < view.left)
-            return;
-        const int sy = Pixel(ys[k], mapY, ty);
-        const int ey = Pixel(eys[k], mapY, ty);
-        if (std::min(sy, ey) - reach > view.bottom || std::max(sy, ey) + reach < view.top)
-            return;
+    // One plain loop without branches on the data: each place is written
+    // out and counted only when it can show.
+    for (std::uint32_t p = 0; p < places; ++p) {
+        const int ex = Pixel(exs[p], mapX, tx);
+        const int sy = Pixel(ys[p], mapY, ty);
+        const int ey = Pixel(eys[p], mapY, ty);
+        const bool inView = (std::min(sx, ex) - reach <= view.right) & (std::max(sx, ex) + reach >= view.left)
+            & (std::min(sy, ey) - reach <= view.bottom) & (std::max(sy, ey) + reach >= view.top);
         const int dx = ex - sx;
         const int dy = ey - sy;
-        const bool odd = Far(sx) || Far(sy) || Far(ex) || Far(ey) || !In16(dx) || !In16(dy);
+        const bool odd = Far(sx) | Far(sy) | Far(ex) | Far(ey) | !In16(dx) | !In16(dy);
         // An arrow whose ends are one pixel draws nothing; on a big map most are.
-        if (!odd && (dx | dy) == 0)
-            return;
-        out[n++] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), k};
-    });
+        const bool shows = !(latest[p] & ColumnValues::kGone) & inView & (odd | ((dx | dy) != 0));
+        out[n] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), p};
+        n += shows;
+    }
+    candidateCount_ = at + n;
+}
+
+void ArrowPass::CollectInView(const Walk& walk, const ColumnValues& values, int sx)
+{
+    // Every end lies inside the view, near and whole: nothing to cull, no
+    // odd shape, only the arrows of no length to drop.
+    const std::int32_t* const ys = values.Ints(0);
+    const std::int32_t* const exs = values.Ints(1);
+    const std::int32_t* const eys = values.Ints(2);
+    const std::int32_t* const px = walk.tx.pixels - walk.tx.lo;
+    const std::int32_t* const py = walk.ty.pixels - walk.ty.lo;
+    const std::uint32_t places = values.PlaceCount();
+    const std::uint32_t* const latest = values.Latest();
+    const std::size_t at = candidateCount_;
+    if (candidates_.size() < at + places)
+        candidates_.resize(std::max(2 * candidates_.size(), at + places));
+    Candidate* const out = candidates_.data() + at;
+    std::size_t n = 0;
+    for (std::uint32_t p = 0; p < places; ++p) {
+        const int sy = py[ys[p]];
+        const int dx = px[exs[p]] - sx;
+        const int dy = py[eys[p]] - sy;
+        out[n] = {sy, static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dy), p};
+        n += ((dx | dy) != 0) & !(latest[p] & ColumnValues::kGone);
+    }
     candidateCount_ = at + n;
 }
 
 template <class Y, class EX, class EY>
-std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields,
-    int sx, double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors)
+std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int sx,
+    double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors)
 {
     constexpr int kSeenSide = 2 * kSeenShape + 1;
     static_assert(kSeenSide * kSeenSide <= 64, "the short shapes of a start row are the bits of one word");
-    const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
-    const TColor* colors = indexes ? nullptr : values.Colors(fields);
-    auto ids = values.Ids();
-    auto colorOf = [&](std::uint32_t k) {
-        return indexes ? palette_[indexes[k]] : ToQRgb(DrawColor(series, colors[k]));
+    const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
+    const TColor* colors = indexes ? nullptr : values.PlaceColors();
+    const std::uint32_t* latest = values.Latest();
+    const QRgb* const palette = palette_.data();
+    auto colorOf = [&](std::uint32_t p) {
+        return indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
     };
+    // Ids only name the owners.
+    auto cursor = values.Ids();
+    auto idOf = [&](std::uint32_t p) { return owners_.bits ? cursor[latest[p]] : 0; };
     std::uint64_t* const seen = seen_.data();
     Arrow* const out = arrows_.data();
     for (std::size_t i = columnStarts_[column + 1]; i-- > columnStarts_[column];) {
         const Candidate c = candidates_[i];
-        const std::uint32_t k = c.k;
+        const std::uint32_t p = c.place;
         if (c.dx == kOddShape) {
             const int sy = c.sy;
-            const int ex = Pixel(exs[k], walk.mx, walk.tx);
-            const int ey = Pixel(eys[k], walk.my, walk.ty);
+            const int ex = Pixel(exs[p], walk.mx, walk.tx);
+            const int ey = Pixel(eys[p], walk.my, walk.ty);
             if (Far(sx) || Far(sy) || Far(ex) || Far(ey)) {
                 // Drawn as the plain drawing does, from its exact ends; never merged with another.
-                farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[k]), walk.mx.ExactPixel(exs[k]),
-                    walk.my.ExactPixel(eys[k])});
+                farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[p]), walk.mx.ExactPixel(exs[p]),
+                    walk.my.ExactPixel(eys[p])});
                 out[survivors++] = {
-                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(k), ids[k]};
+                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(p), idOf(p)};
             } else {
-                out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(k), ids[k]};
+                out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(p), idOf(p)};
             }
             continue;
         }
@@ -313,31 +353,20 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, 
             if (!shapes_.Insert(key))
                 continue;
         }
-        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(k), ids[k]};
+        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(p), idOf(p)};
     }
     return survivors;
 }
 
-// The plan: walk the columns that can reach into view latest first; an
-// arrow with the start pixel and shape of one painted later is covered by it
-// and dropped (see the walk below). Paint the survivors in index order by copying each shape's
-// stamp, drawn once with QPainter; shapes too large for a stamp, and arrows
-// whose ends lie too far off, are drawn with QPainter as the plain drawing
-// draws them.
-void ArrowPass::Paint(
-    QImage& image, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip, const OwnerTarget& owners)
+ArrowPass::Walk ArrowPass::Prepare(const TArrowSeries& series, const ChartLayout& layout, const Clip& clip)
 {
-    owners_ = owners;
-    if (series.Count() == 0)
-        return;
     const int pen = series.Pointer.Pen.Width;
     const int headLength = series.ArrowHeight();
     const int headWidth = series.ArrowWidth();
     UseStamps(pen, headLength, headWidth);
+    TakePalette(series, palette_);
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
-    TakePalette(series, palette_);
-    const int fields = series.Order().Fields();
     const PixelTable::Lookup tx = series.EndXValues.HasNumbers()
             && tableX_.Cover(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), series.Count())
         ? tableX_.View()
@@ -349,107 +378,141 @@ void ArrowPass::Paint(
         : PixelTable::Lookup{};
     // How far an arrow's pixels reach beyond its two ends: head and pen.
     const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
+    // An arrow whose ends both lie within the view widened by its reach
+    // always reaches into it: when every end does, no arrow is culled.
+    const bool allInView = tx.pixels && ty.pixels && series.XValues.HasNumbers()
+        && InView(mx, series.XValues.MinValue(), series.XValues.MaxValue(), clip.left - reach, clip.right + reach)
+        && InView(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), clip.left - reach, clip.right + reach)
+        && InView(my, ty.lo, ty.lo + tableY_.Size() - 1, clip.top - reach, clip.bottom + reach);
+    const int seenTop = clip.top - reach - kSeenShape;
+    seen_.resize(static_cast<std::size_t>(clip.bottom + reach + kSeenShape - seenTop + 1));
+    return {mx, my, tx, ty, clip, reach, seenTop, allInView, series.Order().Fields(), pen, headLength, headWidth};
+}
 
-    // Columns whose arrows may show: the start X within the view widened by
-    // the head and the longest arrow of the series.
+void ArrowPass::ListColumns(const TArrowSeries& series, const Walk& walk)
+{
+    // The start X within the view widened by the head and the longest arrow of the series.
     const double reachX = series.MaxReachX();
-    const double a = mx.FromPixel(clip.left - reach - 1);
-    const double b = mx.FromPixel(clip.right + reach + 1);
-    const double lo = std::min(a, b) - reachX;
-    const double hi = std::max(a, b) + reachX;
+    const double a = walk.mx.FromPixel(walk.clip.left - walk.reach - 1);
+    const double b = walk.mx.FromPixel(walk.clip.right + walk.reach + 1);
     columns_.clear();
     columnX_.clear();
-    series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
-        columns_.push_back(&values);
-        columnX_.push_back(x);
-    });
+    series.Order().ForEachColumn(
+        std::min(a, b) - reachX, std::max(a, b) + reachX, [&](double x, const ColumnValues& values) {
+            columns_.push_back(&values);
+            columnX_.push_back(x);
+        });
+}
 
-    // Take the columns by pixel column, the last first. Within one, first
-    // read the arrows that can show forwards, the order memory reads fastest,
-    // into a short list of candidates; then go through the list backwards, so
-    // that the first arrow of a shape at a place is the one painted last:
-    // an earlier arrow with the same start and end pixels is covered by it
-    // completely and is dropped. The list and the shapes seen only span one
-    // pixel column, and stay small and in cache. Short shapes, nearly all of
-    // a big map, are looked up in a plain table by start row and shape; the
-    // others in the hash set. arrows_ is only a buffer that grows: the first
-    // survivors of it count.
-    const int seenTop = clip.top - reach - kSeenShape;
-    const int seenRows = clip.bottom + reach + kSeenShape - seenTop + 1;
-    seen_.resize(static_cast<std::size_t>(seenRows));
-    const Walk walk{mx, my, tx, ty, clip, reach, seenTop};
-    std::size_t survivors = 0;
-    farArrows_.clear();
-    for (std::size_t end = columns_.size(); end > 0;) {
-        const int sx = mx.ToPixel(columnX_[end - 1]);
-        std::size_t first = end - 1;
-        while (first > 0 && mx.ToPixel(columnX_[first - 1]) == sx)
-            --first;
-        candidateCount_ = 0;
-        columnStarts_.clear();
-        for (std::size_t c = first; c < end; ++c) {
-            columnStarts_.push_back(candidateCount_);
-            const ColumnValues& values = *columns_[c];
-            WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
-                CollectCandidates(walk, values, fields, sx, ys, exs, eys);
-            });
-        }
+void ArrowPass::CollectPixelColumn(const Walk& walk, std::size_t first, std::size_t end, int sx)
+{
+    candidateCount_ = 0;
+    columnStarts_.clear();
+    // The next pixel column's columns, most likely, while this one is read.
+    for (std::size_t c = first > 4 ? first - 4 : 0; c < first; ++c)
+        columns_[c]->Prefetch();
+    for (std::size_t c = first; c < end; ++c) {
         columnStarts_.push_back(candidateCount_);
-        shapes_.Clear();
-        std::fill(seen_.begin(), seen_.end(), 0);
-        for (std::size_t c = end; c-- > first;) {
-            const ColumnValues& values = *columns_[c];
-            if (arrows_.size() < survivors + values.Size())
-                arrows_.resize(std::max(2 * arrows_.size(), survivors + values.Size()));
-            WithNumbers(values, fields, [&](const auto* ys, const auto* exs, const auto* eys) {
-                survivors =
-                    KeepLatest(walk, series, values, fields, sx, columnX_[c], c - first, ys, exs, eys, survivors);
-            });
+        const ColumnValues& values = *columns_[c];
+        if (walk.allInView && values.Whole()) {
+            CollectInView(walk, values, sx);
+            continue;
         }
-        end = first;
+        WithNumbers(values, walk.fields, [&](const auto* ys, const auto* exs, const auto* eys) {
+            CollectCandidates(walk, values, sx, ys, exs, eys);
+        });
     }
+    columnStarts_.push_back(candidateCount_);
+}
 
-    // Paint the survivors in index order. Shapes too large to keep are drawn
-    // with QPainter as the plain drawing does.
+std::size_t ArrowPass::KeepPixelColumn(
+    const TArrowSeries& series, const Walk& walk, std::size_t first, std::size_t end, int sx, std::size_t survivors)
+{
+    shapes_.Clear();
+    std::fill(seen_.begin(), seen_.end(), 0);
+    for (std::size_t c = end; c-- > first;) {
+        const ColumnValues& values = *columns_[c];
+        if (arrows_.size() < survivors + values.PlaceCount())
+            arrows_.resize(std::max(2 * arrows_.size(), survivors + values.PlaceCount()));
+        WithNumbers(values, walk.fields, [&](const auto* ys, const auto* exs, const auto* eys) {
+            survivors = KeepLatest(walk, series, values, sx, columnX_[c], c - first, ys, exs, eys, survivors);
+        });
+    }
+    return survivors;
+}
+
+void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, std::size_t survivors)
+{
     // The pixels are taken before any painter opens on the image.
     QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
     const std::ptrdiff_t stride = image.bytesPerLine() / 4;
     std::unique_ptr<QPainter> painter;
-    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    const Clip& clip = walk.clip;
+    const QRect view = clip.Rect();
     for (std::size_t i = survivors; i-- > 0;) {
         const Arrow& arrow = arrows_[i];
-        if (arrow.dx == kFarArrow || std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
-            if (owners_.bits) {
-                PaintThroughMask(image, clip, arrow.color, owners_.tag | arrow.id, [&](QPainter& mask) {
-                    const ExactArrow ends = arrow.dx == kFarArrow
-                        ? farArrows_[arrow.dy]
-                        : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx),
-                            double(arrow.sy + arrow.dy)};
-                    DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), pen, headLength, headWidth);
-                });
-                continue;
-            }
-            if (!painter) {
-                painter = std::make_unique<QPainter>(&image);
-                painter->setRenderHint(QPainter::Antialiasing, false);
-                painter->setClipRect(view);
-            }
-            if (arrow.dx == kFarArrow) {
-                DrawExactArrow(*painter, farArrows_[arrow.dy], view, arrow.color, pen, headLength, headWidth);
-                continue;
-            }
-            DrawArrow(*painter, arrow.sx, arrow.sy, arrow.sx + arrow.dx, arrow.sy + arrow.dy, arrow.color, pen,
-                headLength, headWidth);
+        if (arrow.dx != kFarArrow && std::abs(arrow.dx) <= kLargestStamp && std::abs(arrow.dy) <= kLargestStamp) {
+            Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
             continue;
         }
-        Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
+        // Shapes too large to keep, and ends too far off, as the plain drawing draws them.
+        const ExactArrow ends = arrow.dx == kFarArrow
+            ? farArrows_[arrow.dy]
+            : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx), double(arrow.sy + arrow.dy)};
+        if (owners_.bits) {
+            PaintThroughMask(image, clip, arrow.color, owners_.tag | arrow.id, [&](QPainter& mask) {
+                DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), walk.pen, walk.headLength, walk.headWidth);
+            });
+            continue;
+        }
+        if (!painter) {
+            painter = std::make_unique<QPainter>(&image);
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setClipRect(view);
+        }
+        DrawExactArrow(*painter, ends, view, arrow.color, walk.pen, walk.headLength, walk.headWidth);
     }
 }
 
-void ArrowPass::Add(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
-    const Clip& clip, const OwnerTarget& owners, int firstNew)
+// The plan: take the columns that can reach into view by pixel column, the
+// last first. Within one, read the arrows that can show forwards, the order
+// memory reads fastest, into a short list of candidates; then go through the
+// list backwards, so that the first arrow of a shape at a place is the one
+// painted last: an earlier arrow with the same start and end pixels is
+// covered by it completely and is dropped. The list and the shapes seen only
+// span one pixel column, and stay small and in cache. Short shapes, nearly
+// all of a big map, are looked up in a plain table by start row and shape;
+// the others in a hash set. Then paint the survivors in index order by
+// copying each shape's stamp, drawn once with QPainter; shapes too large for
+// a stamp, and arrows whose ends lie too far off, are drawn with QPainter as
+// the plain drawing draws them.
+void ArrowPass::Paint(const PaintTarget& target, const TArrowSeries& series)
 {
-    owners_ = owners;
+    owners_ = target.owners;
+    if (series.Count() == 0)
+        return;
+    const Walk walk = Prepare(series, target.layout, target.clip);
+    ListColumns(series, walk);
+    farArrows_.clear();
+    std::size_t survivors = 0;  // arrows_ is a buffer that only grows: its first survivors count
+    for (std::size_t end = columns_.size(); end > 0;) {
+        const int sx = walk.mx.ToPixel(columnX_[end - 1]);
+        std::size_t first = end - 1;
+        while (first > 0 && walk.mx.ToPixel(columnX_[first - 1]) == sx)
+            --first;
+        CollectPixelColumn(walk, first, end, sx);
+        survivors = KeepPixelColumn(series, walk, first, end, sx, survivors);
+        end = first;
+    }
+    PaintSurvivors(target.image, walk, survivors);
+}
+
+void ArrowPass::Add(const PaintTarget& target, const TChart& chart, const TArrowSeries& series, int firstNew)
+{
+    owners_ = target.owners;
+    QImage& image = target.image;
+    const ChartLayout& layout = target.layout;
+    const Clip& clip = target.clip;
     const int pen = series.Pointer.Pen.Width;
     const int headLength = series.ArrowHeight();
     const int headWidth = series.ArrowWidth();
@@ -457,7 +520,7 @@ void ArrowPass::Add(QImage& image, const TChart& chart, const TArrowSeries& seri
     const PointOrder& order = series.Order();
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
-    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    const QRect view = clip.Rect();
     const Pixels px(image);
     for (int id = firstNew; id < series.Count(); ++id) {
         const PointOrder::Place place = order.Find(static_cast<PointOrder::Id>(id));

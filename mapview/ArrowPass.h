@@ -1,8 +1,8 @@
 #pragma once
 // The arrows of an arrow series: each shape drawn once with QPainter and
-// kept as runs of pixels (a stamp), then copied wherever it is needed.
+// kept as runs of pixels (a stamp), then copied wherever it is needed; and
+// the drawing of one arrow with QPainter, which the plain drawing uses too.
 
-#include "ChartPainter.h"
 #include "PaintSupport.h"
 
 #include <QImage>
@@ -13,20 +13,40 @@
 #include <unordered_map>
 #include <vector>
 
-class ArrowPass {
+// Draws one arrow with QPainter: the shaft from start to end and the two
+// barbs, all with a solid round-capped pen. Draws nothing when both ends
+// are the same pixel.
+void DrawArrow(
+    QPainter& painter, int sx, int sy, int ex, int ey, QRgb color, int penWidth, int headLength, int headWidth);
+
+// Arrow ends in whole pixels as doubles, however far off the view they lie.
+struct ExactArrow {
+    double sx, sy, ex, ey;
+};
+// Ends beyond this many pixels from the image's origin are clipped by us
+// before QPainter sees them.
+constexpr double kDirectCoordinate = 32768;
+bool NeedsClipping(const ExactArrow& arrow);
+// Draws an arrow within the view: as DrawArrow when its ends are near,
+// otherwise its shaft cut to the view so that it keeps its direction, and
+// its head only when the tip is near.
+void DrawExactArrow(QPainter& painter, const ExactArrow& arrow, const QRect& view, QRgb color, int penWidth,
+    int headLength, int headWidth);
+
+class ArrowPass : public painting::SeriesPass<TArrowSeries> {
 public:
-    // Paints every arrow of the series that can show, as the plain drawing
-    // would in index order, and records its owners when asked.
-    void Paint(QImage& image, const TArrowSeries& series, const ChartLayout& layout, const painting::Clip& clip,
-        const painting::OwnerTarget& owners);
-    // Paints the arrows with ids from firstNew on over a kept picture.
-    void Add(QImage& image, const TChart& chart, const TArrowSeries& series, const ChartLayout& layout,
-        const painting::Clip& clip, const painting::OwnerTarget& owners, int firstNew);
+    void Paint(const painting::PaintTarget& target, const TArrowSeries& series) override;
+    void Add(
+        const painting::PaintTarget& target, const TChart& chart, const TArrowSeries& series, int firstNew) override;
+
+    // Arrow shapes up to this many pixels across are kept and copied; larger ones are drawn with QPainter.
+    static constexpr int kLargestStamp = 2048;
+    // Arrow shapes up to this many pixels across are kept in a table rather than a map.
+    static constexpr int kNearShape = 64;
+    // Arrows this short are merged with an equal one painted later through a table.
+    static constexpr int kSeenShape = 3;
 
 private:
-    static constexpr int kLargestStamp = ChartPainter::kLargestStamp;
-    static constexpr int kNearShape = ChartPainter::kNearShape;
-    static constexpr int kSeenShape = ChartPainter::kSeenShape;
     using Clip = painting::Clip;
 
     // The pixels of one arrow shape, as runs relative to its start pixel.
@@ -59,7 +79,7 @@ private:
     struct Candidate {
         std::int32_t sy;
         std::int16_t dx, dy;
-        std::uint32_t k;
+        std::uint32_t place;
     };
     static constexpr std::int16_t kOddShape = INT16_MIN;
     // What the walk over the columns of one paint needs.
@@ -68,20 +88,36 @@ private:
         const AxisMapping& my;
         painting::PixelTable::Lookup tx, ty;
         Clip clip;
-        int reach;    // how far an arrow's pixels reach beyond its two ends
-        int seenTop;  // the first start row in seen_
+        int reach;       // how far an arrow's pixels reach beyond its two ends
+        int seenTop;     // the first start row in seen_
+        bool allInView;  // every end of the series lies within the view widened by the reach
+        int fields;      // number fields of the series
+        int pen, headLength, headWidth;
     };
 
-    // Appends the column's arrows that can show, in the order of adding, to candidates_.
+    // The stages of Paint, in order (see the plan there).
+    Walk Prepare(const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
+    // Lists the columns whose arrows may reach into view, in columns_.
+    void ListColumns(const TArrowSeries& series, const Walk& walk);
+    // Reads the candidates of the columns first .. end - 1, which share the start pixel column sx.
+    void CollectPixelColumn(const Walk& walk, std::size_t first, std::size_t end, int sx);
+    // Appends the candidates not covered by a later one to arrows_; returns the new number of survivors.
+    std::size_t KeepPixelColumn(const TArrowSeries& series, const Walk& walk, std::size_t first, std::size_t end,
+        int sx, std::size_t survivors);
+    void PaintSurvivors(QImage& image, const Walk& walk, std::size_t survivors);
+
+    // Appends the column's arrows that can show, in the order of painting, to candidates_.
     template <class Y, class EX, class EY>
     void CollectCandidates(
-        const Walk& walk, const ColumnValues& values, int fields, int sx, const Y* ys, const EX* exs, const EY* eys);
+        const Walk& walk, const ColumnValues& values, int sx, const Y* ys, const EX* exs, const EY* eys);
     // Appends to arrows_, from survivors on, the candidates of the column
     // (its place among those of the pixel column) not covered by a later
     // one, the latest first; returns the new number of survivors.
+    // The same when every end lies within the view and the column is whole.
+    void CollectInView(const Walk& walk, const ColumnValues& values, int sx);
     template <class Y, class EX, class EY>
-    std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int fields, int sx,
-        double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
+    std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int sx, double x,
+        std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
 
     Stamp* StampFor(int dx, int dy);
     void UseStamps(int pen, int headLength, int headWidth);

@@ -133,7 +133,7 @@ void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayo
 void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip)
 {
     const PointOrder& order = series.Order();
-    const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    const QRect view = clip.Rect();
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
         const ExactArrow ends{layout.x.mapping.ExactPixel(order.XOf(p)),
@@ -225,10 +225,11 @@ void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod me
         if (!s->Active)
             continue;
         target.tag = PictureOwners::TagOf(i);
+        const PaintTarget into{image, layout, clip, target};
         if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
-            arrows_->Paint(image, *arrows, layout, clip, target);
+            arrows_->Paint(into, *arrows);
         else if (auto* points = dynamic_cast<const TPointSeries*>(s))
-            squares_->Paint(image, *points, layout, clip, target);
+            squares_->Paint(into, *points);
     }
 }
 
@@ -246,9 +247,10 @@ void ChartPainter::PaintAdded(
         if (!s->Active || firstNew[i] >= s->Count())
             continue;
         target.tag = PictureOwners::TagOf(i);
+        const PaintTarget into{image, layout, clip, target};
         if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
-            arrows_->Add(image, chart, *arrows, layout, clip, target, firstNew[i]);
+            arrows_->Add(into, chart, *arrows, firstNew[i]);
         else if (auto* points = dynamic_cast<const TPointSeries*>(s))
-            squares_->Add(image, chart, *points, layout, clip, target, firstNew[i]);
+            squares_->Add(into, chart, *points, firstNew[i]);
     }
 }

@@ -1,6 +1,5 @@
 #include "PaintSupport.h"
 
-#include "ChartPainter.h"
 #include "TChart.h"
 
 #include <cmath>

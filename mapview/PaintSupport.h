@@ -1,9 +1,10 @@
 #pragma once
-// What the painter's passes share: colours, the walk over a column's shown
-// points, pixel access, the clip, the owner buffer they fill and the table
-// of pixels for whole numbers. Not for callers of the painter.
+// What the painter's passes share: their face, colours, the walk over a
+// column's shown places, pixel access, the clip, the owner buffer they fill
+// and the table of pixels for whole numbers. Not for callers of the painter.
 
 #include "ChartGeometry.h"
+#include "PictureOwners.h"
 #include "Series.h"
 #include "forms/Graphics.h"
 #include "forms/QtColor.h"
@@ -43,36 +44,16 @@ void WithNumbers(const ColumnValues& values, int fields, F&& f)
     }
 }
 
-// Calls f(k) for each point of a column that is not hidden under a later
-// one, in the order of adding, or backwards.
+// Calls f(place, point) for each shown place of a column and its latest
+// point, in the order of painting.
 template <class F>
-void ForEachShown(const ColumnValues& values, int fields, F&& f)
+void ForEachShown(const ColumnValues& values, F&& f)
 {
-    const std::uint32_t n = values.Size();
-    const std::uint64_t* hidden = values.Hidden(fields);
-    for (std::uint32_t w = 0; w * 64 < n; ++w) {
-        std::uint64_t shown = ~hidden[w];
-        if (n - w * 64 < 64)
-            shown &= (std::uint64_t{1} << (n - w * 64)) - 1;
-        for (; shown; shown &= shown - 1)
-            f(w * 64 + static_cast<std::uint32_t>(std::countr_zero(shown)));
-    }
-}
-template <class F>
-void ForEachShownBackwards(const ColumnValues& values, int fields, F&& f)
-{
-    const std::uint32_t n = values.Size();
-    const std::uint64_t* hidden = values.Hidden(fields);
-    for (std::uint32_t w = (n + 63) / 64; w-- > 0;) {
-        std::uint64_t shown = ~hidden[w];
-        if (n - w * 64 < 64)
-            shown &= (std::uint64_t{1} << (n - w * 64)) - 1;
-        while (shown) {
-            const int bit = 63 - std::countl_zero(shown);
-            shown &= ~(std::uint64_t{1} << bit);
-            f(w * 64 + static_cast<std::uint32_t>(bit));
-        }
-    }
+    const std::uint32_t n = values.PlaceCount();
+    const std::uint32_t* latest = values.Latest();
+    for (std::uint32_t p = 0; p < n; ++p)
+        if (!(latest[p] & ColumnValues::kGone))
+            f(p, latest[p]);
 }
 
 inline const QRgb kBlack = qRgb(0, 0, 0);
@@ -135,6 +116,28 @@ struct OwnerTarget {
     std::uint32_t* Row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
+// What a pass paints into: the image, the view's layout, the inside of the
+// frame within the image, and where the owners go.
+struct PaintTarget {
+    QImage& image;
+    const ChartLayout& layout;
+    Clip clip;
+    OwnerTarget owners;
+};
+
+// The face of a pass over the series of one kind.
+template <class S>
+class SeriesPass {
+public:
+    virtual ~SeriesPass() = default;
+    // Paints every mark of the series that can show, as the plain drawing
+    // would in index order, and records its owners when asked.
+    virtual void Paint(const PaintTarget& target, const S& series) = 0;
+    // Paints the marks with ids from firstNew on over a kept picture whose
+    // owners the target holds; the chart tells which owner lies over which.
+    virtual void Add(const PaintTarget& target, const TChart& chart, const S& series, int firstNew) = 0;
+};
+
 // Whether a point of the series tagged tag, at X with its id, lies over the
 // point that owns a pixel: a later series, a greater X, or at equal X added
 // later. A NaN X sorts after every number.
@@ -163,6 +166,7 @@ public:
         std::int64_t lo = 0;
     };
     Lookup View() const { return {pixels_.data(), lo_}; }
+    std::int64_t Size() const { return hi_ - lo_ + 1; }
 
 private:
     AxisMapping mapping_;

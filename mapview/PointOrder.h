@@ -64,7 +64,7 @@ public:
         return nodes_[p.column].x;
     }
     double ValueOf(int field, Place p) const { return nodes_[p.column].values.Value(field, p.position); }
-    TColor ColorOf(Place p) const { return nodes_[p.column].values.Color(fields_, p.position, palette_); }
+    TColor ColorOf(Place p) const { return nodes_[p.column].values.Color(p.position, palette_); }
 
     const ColorPalette& Palette() const { return palette_; }
 

@@ -28,13 +28,155 @@ void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::
 
 }  // namespace
 
+// The plan: only the last square at each centre can show, so collect the
+// squares in index order and keep, per centre pixel, the rank of the last
+// one. Few squares are then painted directly, one by one. Otherwise number
+// the shown squares 1, 2, ... in the order of painting, find each pixel's
+// top square as the largest number within a square's size of centres
+// around it (a sliding window maximum: the row maximum, then the column
+// maximum), and fill the pixel with that square's border or inside.
+void SquarePass::Paint(const PaintTarget& target, const TPointSeries& series)
+{
+    owners_ = target.owners;
+    if (!series.Pointer.Visible || series.Count() == 0)
+        return;
+    TakePalette(series, palette_);
+    const Grid grid = GridFor(series, target.clip);
+    Collect(series, target.layout, grid);
+    if (listed_.empty())
+        return;
+    const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
+    if (listed_.size() <= static_cast<std::size_t>(kDirectMarkerLimit)) {
+        PaintDirectly(target.image, grid, pen, target.clip);
+        ClearGrid();
+        return;
+    }
+    NumberShownSquares(grid);
+    RowMaximum(grid);
+    ClearGrid();
+    ColumnMaximum(grid);
+    Fill(target.image, grid, pen, target.clip);
+}
+
+SquarePass::Grid SquarePass::GridFor(const TPointSeries& series, const Clip& clip)
+{
+    // A square can only show if its centre is within the inside of the frame
+    // and a square's half size around it.
+    Grid grid;
+    grid.halfWidth = std::max<int>(0, series.Pointer.HorizSize);
+    grid.halfHeight = std::max<int>(0, series.Pointer.VertSize);
+    grid.left = clip.left - grid.halfWidth;
+    grid.top = clip.top - grid.halfHeight;
+    grid.width = clip.right - clip.left + 1 + 2 * grid.halfWidth;
+    grid.height = clip.bottom - clip.top + 1 + 2 * grid.halfHeight;
+    // All zero between paints.
+    const std::size_t cells = static_cast<std::size_t>(grid.width) * grid.height;
+    if (lastAtCentre_.size() != cells)
+        lastAtCentre_.assign(cells, 0);
+    return grid;
+}
+
+void SquarePass::Collect(const TPointSeries& series, const ChartLayout& layout, const Grid& grid)
+{
+    // Walk the squares that can show, in index order; a later square at the
+    // same centre hides an earlier one completely, so each cell keeps the
+    // last. Ranks grow with the index, so a larger rank is painted later.
+    const AxisMapping& mx = layout.x.mapping;
+    const AxisMapping& my = layout.y.mapping;
+    const double a = mx.FromPixel(grid.left - 1);
+    const double b = mx.FromPixel(grid.left + grid.width);
+    const int fields = series.Order().Fields();
+    const PixelTable::Lookup ty = series.YValues.HasNumbers()
+            && tableY_.Cover(my, series.YValues.MinValue(), series.YValues.MaxValue(), series.Count())
+        ? tableY_.View()
+        : PixelTable::Lookup{};
+    const bool withIds = owners_.bits != nullptr;  // ids only name the owners
+    std::uint32_t* const lastAtCentre = lastAtCentre_.data();
+    const QRgb* const palette = palette_.data();
+    listed_.clear();
+    columns_.clear();
+    columnX_.clear();
+    series.Order().ForEachColumn(std::min(a, b), std::max(a, b), [&](double x, const ColumnValues& values) {
+        columns_.push_back(&values);
+        columnX_.push_back(x);
+    });
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        // A column is short: fetch the next ones while this one is read.
+        for (std::size_t next = c + 1; next < std::min(c + 5, columns_.size()); ++next)
+            if (c == 0 || next == c + 4)
+                columns_[next]->Prefetch();
+        const ColumnValues& values = *columns_[c];
+        const int cx = mx.ToPixel(columnX_[c]) - grid.left;
+        if (cx < 0 || cx >= grid.width)
+            continue;
+        const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
+        const TColor* colors = indexes ? nullptr : values.PlaceColors();
+        auto ids = withIds ? values.Ids() : ColumnValues::IdCursor();
+        const AxisMapping mapping = my;
+        WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
+            ForEachShown(values, [&](std::uint32_t p, std::uint32_t k) {
+                const int cy = Pixel(ys[p], mapping, ty) - grid.top;
+                if (cy < 0 || cy >= grid.height)
+                    return;
+                const std::uint32_t cell = static_cast<std::uint32_t>(cy) * grid.width + cx;
+                const QRgb rgb = indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
+                // The grid takes the rank; its colour and id are listed, in order.
+                listed_.push_back({cell, rgb, withIds ? ids[k] : 0});
+                lastAtCentre[cell] = static_cast<std::uint32_t>(listed_.size());
+            });
+        });
+    }
+}
+
+void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
+{
+    const Pixels px(image);
+    const int halfWidth = grid.halfWidth;
+    const int halfHeight = grid.halfHeight;
+    for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+        const std::uint32_t cell = listed_[r].cell;
+        if (lastAtCentre_[cell] != r + 1)
+            continue;  // covered by a later square at the same centre
+        const int x = static_cast<int>(cell % grid.width) + grid.left;
+        const int y = static_cast<int>(cell / grid.width) + grid.top;
+        const int x0 = std::max(x - halfWidth, clip.left), x1 = std::min(x + halfWidth, clip.right);
+        const int y0 = std::max(y - halfHeight, clip.top), y1 = std::min(y + halfHeight, clip.bottom);
+        if (owners_.bits) {
+            for (int yy = y0; yy <= y1; ++yy)
+                std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
+        }
+        for (int yy = y0; yy <= y1; ++yy) {
+            QRgb* row = px.Row(yy);
+            if (yy == y - halfHeight || yy == y + halfHeight) {
+                std::fill(row + x0, row + x1 + 1, pen);
+                continue;
+            }
+            std::fill(row + x0, row + x1 + 1, listed_[r].rgb);
+            if (x - halfWidth >= clip.left)
+                row[x - halfWidth] = pen;
+            if (x + halfWidth <= clip.right)
+                row[x + halfWidth] = pen;
+        }
+    }
+}
+
+void SquarePass::ClearGrid()
+{
+    if (listed_.size() <= kListedMarkers) {
+        for (const Listed& d : listed_)
+            lastAtCentre_[d.cell] = 0;
+    } else {
+        std::fill(lastAtCentre_.begin(), lastAtCentre_.end(), 0);
+    }
+}
+
 // Only the last square at each centre can show: numbers those in rank order
 // 1, 2, ... (a rank's new number counts the shown ranks up to it), so that
-// what is kept per square is as small as the lastAtCentre, however many squares
-// were walked.
-void SquarePass::NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t rank)
+// the list the pixels look up holds one entry per centre at most, however
+// many squares were walked.
+void SquarePass::NumberShownSquares(const Grid& grid)
 {
-    const std::size_t words = rank / 64 + 1;
+    const std::size_t words = listed_.size() / 64 + 1;
     shownBits_.assign(words, 0);
     for (std::uint32_t v : lastAtCentre_)
         if (v)
@@ -46,9 +188,9 @@ void SquarePass::NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t
         total += static_cast<std::uint32_t>(std::popcount(shownBits_[w]));
     }
     shownSquares_.resize(total + 1);
-    for (int y = 0; y < gridHeight; ++y) {
-        std::uint32_t* line = &lastAtCentre_[static_cast<std::size_t>(y) * gridWidth];
-        for (int x = 0; x < gridWidth; ++x) {
+    for (int y = 0; y < grid.height; ++y) {
+        std::uint32_t* line = &lastAtCentre_[static_cast<std::size_t>(y) * grid.width];
+        for (int x = 0; x < grid.width; ++x) {
             const std::uint32_t v = line[x];
             if (!v)
                 continue;
@@ -60,198 +202,77 @@ void SquarePass::NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t
     }
 }
 
-// The plan: only the last square at each centre can show, so walk the
-// squares in index order and keep, per centre pixel, the rank of the last
-// one. Few squares are then drawn one by one. Otherwise number the shown
-// ranks 1, 2, ... in order, find each pixel's top square as the largest
-// number within a square's size of centres around it (a sliding window
-// maximum, along rows and then down columns), and fill the pixel with that
-// square's border or inside.
-void SquarePass::Paint(
-    QImage& image, const TPointSeries& series, const ChartLayout& layout, const Clip& clip, const OwnerTarget& owners)
+// The top square over each pixel is the largest number within a
+// (2 halfWidth + 1) x (2 halfHeight + 1) window of centres around it: first
+// along each row of centres, into a row per grid row as wide as the inside.
+void SquarePass::RowMaximum(const Grid& grid)
 {
-    owners_ = owners;
-    if (!series.Pointer.Visible || series.Count() == 0)
-        return;
-    const int halfWidth = std::max<int>(0, series.Pointer.HorizSize);
-    const int halfHeight = std::max<int>(0, series.Pointer.VertSize);
-    const AxisMapping& mx = layout.x.mapping;
-    const AxisMapping& my = layout.y.mapping;
-    TakePalette(series, palette_);
-
-    // A square can only show if its centre is within this lastAtCentre: the inside
-    // of the frame and a square's half size around it. The lastAtCentre is all zero
-    // between paints, so a paint with few squares clears only their cells.
-    const int gridLeft = clip.left - halfWidth;
-    const int gridTop = clip.top - halfHeight;
-    const int gridWidth = clip.right - clip.left + 1 + 2 * halfWidth;
-    const int gridHeight = clip.bottom - clip.top + 1 + 2 * halfHeight;
-    const std::size_t cells = static_cast<std::size_t>(gridWidth) * gridHeight;
-    if (lastAtCentre_.size() != cells)
-        lastAtCentre_.assign(cells, 0);
-    listed_.clear();
-
-    // Walk the squares that can show, in index order; a later square at the
-    // same centre hides an earlier one completely, so each cell keeps the
-    // last. Ranks grow with the index, so a larger rank is painted later.
-    // Up to kListedMarkers squares are only listed; past that they go to the grid of centres.
-    const double lo = std::min(mx.FromPixel(gridLeft - 1), mx.FromPixel(gridLeft + gridWidth));
-    const double hi = std::max(mx.FromPixel(gridLeft - 1), mx.FromPixel(gridLeft + gridWidth));
-    const int fields = series.Order().Fields();
-    const PixelTable::Lookup ty = series.YValues.HasNumbers()
-            && tableY_.Cover(my, series.YValues.MinValue(), series.YValues.MaxValue(), series.Count())
-        ? tableY_.View()
-        : PixelTable::Lookup{};
-    std::uint32_t rank = 0;
-    bool many = false;
-    const bool withIds = owners_.bits != nullptr;  // ids only name the owners
-    std::uint32_t* const lastAtCentre = lastAtCentre_.data();
-    const QRgb* const palette = palette_.data();
-    series.Order().ForEachColumn(lo, hi, [&](double x, const ColumnValues& values) {
-        const int cx = mx.ToPixel(x) - gridLeft;
-        if (cx < 0 || cx >= gridWidth)
-            return;
-        const std::uint8_t* indexes = values.SmallColors() ? values.ColorIndexes(fields) : nullptr;
-        const TColor* colors = indexes ? nullptr : values.Colors(fields);
-        auto ids = values.Ids();
-        const AxisMapping mapping = my;
-        WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
-            std::uint32_t r = rank;
-            ForEachShown(values, fields, [&](std::uint32_t k) {
-                const int cy = Pixel(ys[k], mapping, ty) - gridTop;
-                if (cy < 0 || cy >= gridHeight)
-                    return;
-                const std::uint32_t cell = static_cast<std::uint32_t>(cy) * gridWidth + cx;
-                const QRgb rgb = indexes ? palette[indexes[k]] : ToQRgb(DrawColor(series, colors[k]));
-                ++r;
-                // Every square walked is listed in order, so that its colour and id
-                // are written one after the other; the grid only takes its rank.
-                listed_.push_back({cell, rgb, withIds ? ids[k] : 0});
-                if (many) {
-                    lastAtCentre[cell] = r;
-                    return;
-                }
-                if (listed_.size() > kListedMarkers) {
-                    many = true;
-                    for (std::uint32_t i = 0; i < listed_.size(); ++i)
-                        lastAtCentre[listed_[i].cell] = i + 1;
-                }
-            });
-            rank = r;
-        });
-    });
-    if (rank == 0)
-        return;
-
-    const Pixels px(image);
-    const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
-    if (!many) {
-        for (std::uint32_t r = 0; r < listed_.size(); ++r)
-            lastAtCentre_[listed_[r].cell] = r + 1;
-    }
-    if (rank <= static_cast<std::uint32_t>(kDirectMarkerLimit)) {
-        for (std::uint32_t r = 0; r < listed_.size(); ++r) {
-            const std::uint32_t cell = listed_[r].cell;
-            if (lastAtCentre_[cell] != r + 1)
-                continue;  // covered by a later square at the same centre
-            const int x = static_cast<int>(cell % gridWidth) + gridLeft;
-            const int y = static_cast<int>(cell / gridWidth) + gridTop;
-            const int x0 = std::max(x - halfWidth, clip.left), x1 = std::min(x + halfWidth, clip.right);
-            const int y0 = std::max(y - halfHeight, clip.top), y1 = std::min(y + halfHeight, clip.bottom);
-            if (owners_.bits) {
-                for (int yy = y0; yy <= y1; ++yy)
-                    std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
-            }
-            for (int yy = y0; yy <= y1; ++yy) {
-                QRgb* row = px.Row(yy);
-                if (yy == y - halfHeight || yy == y + halfHeight) {
-                    std::fill(row + x0, row + x1 + 1, pen);
-                    continue;
-                }
-                std::fill(row + x0, row + x1 + 1, listed_[r].rgb);
-                if (x - halfWidth >= clip.left)
-                    row[x - halfWidth] = pen;
-                if (x + halfWidth <= clip.right)
-                    row[x + halfWidth] = pen;
-            }
-        }
-        for (const Listed& d : listed_)
-            lastAtCentre_[d.cell] = 0;
-        return;
-    }
-
-    if (!many) {
-        // Only the last square at each centre can show: number those 1, 2, ...
-        // in the order of painting, so that the list the pixels look up is short.
-        shownSquares_.resize(1);
-        for (std::uint32_t r = 0; r < listed_.size(); ++r) {
-            const std::uint32_t cell = listed_[r].cell;
-            if (lastAtCentre_[cell] != r + 1)
-                continue;
-            lastAtCentre_[cell] = static_cast<std::uint32_t>(shownSquares_.size());
-            shownSquares_.push_back({static_cast<int>(cell % gridWidth), static_cast<int>(cell / gridWidth),
-                listed_[r].rgb, listed_[r].id});
-        }
-    } else {
-        NumberShownSquares(gridWidth, gridHeight, rank);
-    }
-
-    // The top square over each pixel is the largest rank within a
-    // (2 halfWidth + 1) x (2 halfHeight + 1) window of centres around it.
-    const int insideWidth = gridWidth - 2 * halfWidth;  // = inside width
-    const int insideHeight = gridHeight - 2 * halfHeight;
-    const int windowWidth = 2 * halfWidth + 1;
-    const int windowHeight = 2 * halfHeight + 1;
-    rowWindowMax_.resize(static_cast<std::size_t>(gridHeight) * insideWidth);
-    blockPrefixMax_.resize(std::max<std::size_t>(static_cast<std::size_t>(gridHeight) * insideWidth, gridWidth));
-    blockSuffixMax_.resize(std::max<std::size_t>(static_cast<std::size_t>(gridHeight) * insideWidth, gridWidth));
-    for (int y = 0; y < gridHeight; ++y) {
-        const std::uint32_t* in = &lastAtCentre_[static_cast<std::size_t>(y) * gridWidth];
+    const int insideWidth = grid.width - 2 * grid.halfWidth;
+    const std::size_t cells = static_cast<std::size_t>(grid.height) * insideWidth;
+    rowWindowMax_.resize(cells);
+    blockPrefixMax_.resize(std::max<std::size_t>(cells, grid.width));
+    blockSuffixMax_.resize(std::max<std::size_t>(cells, grid.width));
+    for (int y = 0; y < grid.height; ++y) {
+        const std::uint32_t* in = &lastAtCentre_[static_cast<std::size_t>(y) * grid.width];
         std::uint32_t* out = &rowWindowMax_[static_cast<std::size_t>(y) * insideWidth];
-        if (std::all_of(in, in + gridWidth, [](std::uint32_t v) { return v == 0; })) {
+        if (std::all_of(in, in + grid.width, [](std::uint32_t v) { return v == 0; })) {
             std::fill(out, out + insideWidth, 0);
             continue;
         }
-        SlidingMax(in, out, gridWidth, windowWidth, blockPrefixMax_.data(), blockSuffixMax_.data());
+        SlidingMax(in, out, grid.width, 2 * grid.halfWidth + 1, blockPrefixMax_.data(), blockSuffixMax_.data());
     }
-    if (many) {
-        std::fill(lastAtCentre_.begin(), lastAtCentre_.end(), 0);
-    } else {
-        for (const Listed& d : listed_)
-            lastAtCentre_[d.cell] = 0;
-    }
-    // Down the columns, a row at a time so that the inner loops run along memory.
-    std::uint32_t* g = blockPrefixMax_.data();
-    std::uint32_t* h = blockSuffixMax_.data();
+}
+
+// Then down the columns, blockwise as SlidingMax does, a row at a time so
+// that the inner loops run along memory: the prefix and suffix maximum
+// within each block of window rows.
+void SquarePass::ColumnMaximum(const Grid& grid)
+{
+    const int insideWidth = grid.width - 2 * grid.halfWidth;
+    const int windowHeight = 2 * grid.halfHeight + 1;
     auto row = [insideWidth](std::uint32_t* base, int y) { return base + static_cast<std::size_t>(y) * insideWidth; };
-    for (int y = 0; y < gridHeight; ++y) {
-        const std::uint32_t* a = row(rowWindowMax_.data(), y);
-        std::uint32_t* prefixRow = row(g, y);
+    std::uint32_t* const a = rowWindowMax_.data();
+    std::uint32_t* const g = blockPrefixMax_.data();
+    std::uint32_t* const h = blockSuffixMax_.data();
+    for (int y = 0; y < grid.height; ++y) {
         if (y % windowHeight == 0) {
-            std::copy(a, a + insideWidth, prefixRow);
-        } else {
-            const std::uint32_t* prev = row(g, y - 1);
-            for (int x = 0; x < insideWidth; ++x)
-                prefixRow[x] = std::max(prev[x], a[x]);
+            std::copy(row(a, y), row(a, y) + insideWidth, row(g, y));
+            continue;
         }
+        const std::uint32_t* prev = row(g, y - 1);
+        const std::uint32_t* in = row(a, y);
+        std::uint32_t* out = row(g, y);
+        for (int x = 0; x < insideWidth; ++x)
+            out[x] = std::max(prev[x], in[x]);
     }
-    for (int y = gridHeight - 1; y >= 0; --y) {
-        const std::uint32_t* a = row(rowWindowMax_.data(), y);
-        std::uint32_t* suffixRow = row(h, y);
-        if (y % windowHeight == windowHeight - 1 || y == gridHeight - 1) {
-            std::copy(a, a + insideWidth, suffixRow);
-        } else {
-            const std::uint32_t* next = row(h, y + 1);
-            for (int x = 0; x < insideWidth; ++x)
-                suffixRow[x] = std::max(next[x], a[x]);
+    for (int y = grid.height - 1; y >= 0; --y) {
+        if (y % windowHeight == windowHeight - 1 || y == grid.height - 1) {
+            std::copy(row(a, y), row(a, y) + insideWidth, row(h, y));
+            continue;
         }
+        const std::uint32_t* next = row(h, y + 1);
+        const std::uint32_t* in = row(a, y);
+        std::uint32_t* out = row(h, y);
+        for (int x = 0; x < insideWidth; ++x)
+            out[x] = std::max(next[x], in[x]);
     }
+}
+
+void SquarePass::Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
+{
+    const int halfWidth = grid.halfWidth;
+    const int halfHeight = grid.halfHeight;
+    const int insideWidth = grid.width - 2 * halfWidth;
+    const int insideHeight = grid.height - 2 * halfHeight;
+    const int windowHeight = 2 * halfHeight + 1;
+    const Pixels px(image);
     for (int y = 0; y < insideHeight; ++y) {
-        const std::uint32_t* suffixRow = row(h, y);
-        const std::uint32_t* prefixRow = row(g, y + windowHeight - 1);
+        // The window of rows y .. y + windowHeight - 1: the suffix maximum of its first, the prefix of its last.
+        const std::uint32_t* suffixRow = &blockSuffixMax_[static_cast<std::size_t>(y) * insideWidth];
+        const std::uint32_t* prefixRow = &blockPrefixMax_[static_cast<std::size_t>(y + windowHeight - 1) * insideWidth];
         QRgb* out = px.Row(clip.top + y) + clip.left;
         std::uint32_t* owners = owners_.bits ? owners_.Row(clip.top + y) + clip.left : nullptr;
-        const int gridRow = y + halfHeight;  // this pixel row in lastAtCentre cells
+        const int gridRow = y + halfHeight;  // this pixel row in grid cells
         // Neighbouring pixels mostly show the same square: look it up once.
         std::uint32_t last = 0;
         Shown square{};
@@ -274,10 +295,12 @@ void SquarePass::Paint(
     }
 }
 
-void SquarePass::Add(QImage& image, const TChart& chart, const TPointSeries& series, const ChartLayout& layout,
-    const Clip& clip, const OwnerTarget& owners, int firstNew)
+void SquarePass::Add(const PaintTarget& target, const TChart& chart, const TPointSeries& series, int firstNew)
 {
-    owners_ = owners;
+    owners_ = target.owners;
+    QImage& image = target.image;
+    const ChartLayout& layout = target.layout;
+    const Clip& clip = target.clip;
     if (!series.Pointer.Visible)
         return;
     const int halfWidth = std::max<int>(0, series.Pointer.HorizSize);

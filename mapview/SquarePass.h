@@ -1,34 +1,51 @@
 #pragma once
 // The squares of a point series, composed directly in the image's pixels.
 
-#include "ChartPainter.h"
 #include "PaintSupport.h"
 
 #include <cstdint>
 #include <vector>
 
-class SquarePass {
+class SquarePass : public painting::SeriesPass<TPointSeries> {
 public:
-    // Paints every square of the series that can show, as the plain drawing
-    // would in index order, and records its owners when asked.
-    void Paint(QImage& image, const TPointSeries& series, const ChartLayout& layout, const painting::Clip& clip,
-        const painting::OwnerTarget& owners);
-    // Paints the squares with ids from firstNew on over a kept picture.
-    void Add(QImage& image, const TChart& chart, const TPointSeries& series, const ChartLayout& layout,
-        const painting::Clip& clip, const painting::OwnerTarget& owners, int firstNew);
+    void Paint(const painting::PaintTarget& target, const TPointSeries& series) override;
+    void Add(
+        const painting::PaintTarget& target, const TChart& chart, const TPointSeries& series, int firstNew) override;
+
+    // Up to this many visible squares they are painted directly, one by one.
+    static constexpr int kDirectMarkerLimit = 1500;
+    // Up to this many visible squares, the grid of centres is cleared square
+    // by square after a paint; past that, whole.
+    static constexpr std::size_t kListedMarkers = 65536;
 
 private:
-    static constexpr int kDirectMarkerLimit = ChartPainter::kDirectMarkerLimit;
-    static constexpr std::size_t kListedMarkers = ChartPainter::kListedMarkers;
+    using Clip = painting::Clip;
+    // The grid of square centres: the inside of the frame and a square's
+    // half size around it, in image pixels from left, top.
+    struct Grid {
+        int left = 0, top = 0, width = 0, height = 0;
+        int halfWidth = 0, halfHeight = 0;
+    };
 
-    void NumberShownSquares(int gridWidth, int gridHeight, std::uint32_t rank);
+    // The stages of Paint, in order (see the plan there).
+    Grid GridFor(const TPointSeries& series, const Clip& clip);
+    void Collect(const TPointSeries& series, const ChartLayout& layout, const Grid& grid);
+    void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
+    void NumberShownSquares(const Grid& grid);
+    void RowMaximum(const Grid& grid);
+    void ColumnMaximum(const Grid& grid);
+    void Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
+    // Leaves the grid all zero for the next paint.
+    void ClearGrid();
 
     painting::OwnerTarget owners_;
     std::vector<QRgb> palette_;
     painting::PixelTable tableY_;
-    // The grid of square centres over the view and a square's half size
-    // around it: the rank of the last square at each centre (all zero
-    // between paints).
+    // The columns whose squares may show, and their X.
+    std::vector<const ColumnValues*> columns_;
+    std::vector<double> columnX_;
+    // Per cell of the grid, the rank of the last square centred there, 0 for
+    // none; after numbering, that square's new number.
     std::vector<std::uint32_t> lastAtCentre_;
     // The squares that can show, in index order: a square's rank less one is its place.
     struct Listed {
@@ -40,7 +57,7 @@ private:
     // For numbering the shown ranks: which ranks show, and how many show before each word of them.
     std::vector<std::uint64_t> shownBits_;
     std::vector<std::uint32_t> shownBefore_;
-    // The sliding maximum of ranks: along rows, then blockwise down the columns.
+    // The sliding maximum of numbers: along rows, then blockwise down the columns.
     std::vector<std::uint32_t> rowWindowMax_;
     std::vector<std::uint32_t> blockPrefixMax_;
     std::vector<std::uint32_t> blockSuffixMax_;

@@ -1,22 +1,35 @@
 #pragma once
 // Compact storage for the points of one column of a series (the points with
-// one X), in the order of adding, so that drawing reads them one after the
-// other. One block holds, as arrays of the column's length, each number
-// field (Y; for arrows also end X and end Y), the colours and the hidden
-// flags. The points' ids are kept as runs: a walk adds a room's points one after
-// the other to the same column, so their ids follow each other there, and
-// one run (first id, first position) stands for all of them.
+// one X), in the order of adding, and of the column's distinct places: the
+// painter reads the places alone, so that a room walked a hundred times costs
+// a repaint one room.
+//
+// A place is one set of numbers (Y; for arrows also end X and end Y). Each
+// point keeps its colour and the place that holds its numbers; each place
+// keeps its numbers and its latest point. When a point comes with the numbers
+// of a place already shown, that place is taken over: a new place at the end
+// holds the numbers with the new point as its latest, and the old one is
+// marked gone, with the new one as where it went. So the shown places stand
+// in the order of their latest points, which is the order the plain drawing
+// paints them in, and an earlier point at a shown place lies exactly under the
+// later one. Gone places are dropped from time to time and their points moved
+// to where they went.
+//
+// The points' ids are kept as runs: a walk adds a room's points one after the
+// other to the same column, so their ids follow each other there, and one run
+// (first id, first position) stands for all of them.
+//
+// A point whose numbers only equal a place's without being the same doubles
+// (0.0 and -0.0) takes it over too, but the place taken over is kept, gone,
+// for its earlier points, which must read back as added.
 // A map walked by hand holds only whole numbers and a handful of colours, so
 // a column keeps its numbers as 32-bit integers until the first one that is
 // not, and its colours as one-byte indexes into the series' palette until
 // the palette is full.
 //
-// A point whose numbers are all those of a later point of the column lies
-// exactly under it: such a point is marked hidden when the later one comes,
-// so that drawing need not visit it. A short column finds the earlier one
-// by looking at each point; a longer one in a hash set of its shown points'
-// positions, so that a column that keeps growing (a long walk south) costs
-// no more per point than a short one.
+// A short column finds a place with the same numbers by looking at each; a
+// longer one in a hash set of its shown places, so that a column that keeps
+// growing (a long walk south) costs no more per point than a short one.
 
 #include "forms/Graphics.h"
 
@@ -58,6 +71,62 @@ private:
     std::size_t last_ = 0;
 };
 
+// Where each array of a column's one block starts, for room for capacity
+// points and placeCapacity places. Every reader and writer of the block
+// takes its offsets from here.
+//
+// | array      | one per | each                                    | at                       |
+// |------------|---------|-----------------------------------------|--------------------------|
+// | number f   | place   | int32 while whole, else double          | f * number * places      |
+// | latest     | place   | uint32: the place's latest point, or    | after the numbers        |
+// |            |         | kGone with where the place went         |                          |
+// | colour     | place   | the latest point's colour: uint8        | after latest             |
+// |            |         | palette index while small, else TColor  |                          |
+// | place      | point   | uint32: the place with its numbers      | after the places' colours|
+// | colour     | point   | as a place's colour                     | after the points' places |
+//
+// Doubles come first, and the places' colours are padded to 4 bytes, so
+// every array is aligned for its type. The block is made anew when a column
+// widens, and when either part is full: that part an eighth larger (Grown);
+// a first point gets room for two points and one place.
+struct ColumnLayout {
+    std::size_t number;  // bytes of one number
+    std::size_t numbers[3];
+    std::size_t latest;
+    std::size_t placeColors;
+    std::size_t places;
+    std::size_t colors;
+    std::size_t bytes;
+
+    // The first arrays alone, for the readers that need nothing else.
+    static std::size_t NumbersAt(int field, std::uint32_t placeCapacity, bool whole)
+    {
+        return std::size_t{whole ? 4u : 8u} * placeCapacity * field;
+    }
+    static std::size_t LatestAt(int fields, std::uint32_t placeCapacity, bool whole)
+    {
+        return NumbersAt(fields, placeCapacity, whole);
+    }
+
+    static ColumnLayout Of(int fields, std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small)
+    {
+        ColumnLayout at{};
+        at.number = whole ? 4 : 8;
+        for (int f = 0; f < fields; ++f)
+            at.numbers[f] = NumbersAt(f, placeCapacity, whole);
+        const std::size_t color = small ? 1 : 4;
+        at.latest = LatestAt(fields, placeCapacity, whole);
+        at.placeColors = at.latest + std::size_t{4} * placeCapacity;
+        at.places = at.placeColors + (color * placeCapacity + 3) / 4 * 4;
+        at.colors = at.places + std::size_t{4} * capacity;
+        at.bytes = at.colors + color * capacity;
+        return at;
+    }
+    // The room after growing from a full size: two at first, as most
+    // columns of a walk west or east hold one or two points.
+    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
+};
+
 class ColumnValues {
     // Ids first .. first + n - 1 at positions position .. position + n - 1.
     struct IdRun {
@@ -67,16 +136,26 @@ class ColumnValues {
 
 public:
     static constexpr int kMaxFields = 3;
+    // In a place's latest: the place was taken over, and the bits below say
+    // by which place.
+    static constexpr std::uint32_t kGone = 0x80000000u;
+    // Where a place went whose points keep it: numbers equal to the later
+    // ones but not the same doubles (0.0 and -0.0) must read back as added.
+    static constexpr std::uint32_t kNowhere = 0x7FFFFFFFu;
 
     std::uint32_t Size() const { return size_; }
+    // The places, shown and gone; the shown ones in the order of their latest points.
+    std::uint32_t PlaceCount() const { return placeCount_; }
     // The id of the point at position k.
     std::uint32_t Id(std::uint32_t k) const { return Ids()[k]; }
     // Ids()[k] reads as Id(k), in steps that cost nothing while k moves
     // through the column in either direction; Id(k) searches every time.
     class IdCursor {
     public:
+        // A cursor that is never read.
+        IdCursor() = default;
         explicit IdCursor(const ColumnValues& values)
-            : first_(values.firstRun_), runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
+            : first_{values.firstId_, 0}, runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
               count_(values.extra_ ? values.extra_->runs.size() : 0)
         {}
         std::uint32_t operator[](std::uint32_t k)
@@ -97,57 +176,69 @@ public:
         }
 
     private:
-        IdRun first_;
-        const IdRun* runs_;
-        std::size_t count_;
+        IdRun first_{};
+        const IdRun* runs_ = nullptr;
+        std::size_t count_ = 0;
         std::size_t passed_ = 0;  // runs after the first that start at or before the last k
         bool placed_ = false;
     };
     IdCursor Ids() const { return IdCursor(*this); }
 
-    // Numbers: as integers while Whole(), else as doubles; fields counts the
-    // number fields of the series, the same for all its columns.
+    // The places' numbers: as integers while Whole(), else as doubles, one
+    // array per number field, indexed by place.
     bool Whole() const { return whole_; }
     const std::int32_t* Ints(int field) const
     {
-        return reinterpret_cast<const std::int32_t*>(data_.get() + std::size_t{4} * capacity_ * field);
+        return At<std::int32_t>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
     }
     const double* Doubles(int field) const
     {
-        return reinterpret_cast<const double*>(data_.get() + std::size_t{8} * capacity_ * field);
+        return At<double>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
     }
+    // Each place's latest point, or kGone and where it went.
+    const std::uint32_t* Latest() const
+    {
+        return At<std::uint32_t>(ColumnLayout::LatestAt(fields_, placeCapacity_, whole_));
+    }
+    // Each point's place.
+    const std::uint32_t* PlaceOf() const { return At<std::uint32_t>(Layout().places); }
+    // A number of the point at position k.
     double Value(int field, std::uint32_t k) const
     {
-        return whole_ ? static_cast<double>(Ints(field)[k]) : Doubles(field)[k];
+        const std::uint32_t place = PlaceOf()[k];
+        return whole_ ? static_cast<double>(Ints(field)[place]) : Doubles(field)[place];
     }
 
-    // Colours: palette indexes while SmallColors(), else the colours themselves.
+    // The points' colours: palette indexes while SmallColors(), else the colours themselves.
     bool SmallColors() const { return small_; }
-    const std::uint8_t* ColorIndexes(int fields) const
+    const std::uint8_t* ColorIndexes() const { return At<std::uint8_t>(Layout().colors); }
+    const TColor* Colors() const { return At<TColor>(Layout().colors); }
+    // Each place's colour: that of its latest point, in the same form.
+    const std::uint8_t* PlaceColorIndexes() const { return At<std::uint8_t>(Layout().placeColors); }
+    const TColor* PlaceColors() const { return At<TColor>(Layout().placeColors); }
+    TColor Color(std::uint32_t k, const ColorPalette& palette) const
     {
-        return reinterpret_cast<const std::uint8_t*>(data_.get() + ColorsAt(fields, capacity_, whole_));
-    }
-    const TColor* Colors(int fields) const
-    {
-        return reinterpret_cast<const TColor*>(data_.get() + ColorsAt(fields, capacity_, whole_));
-    }
-    TColor Color(int fields, std::uint32_t k, const ColorPalette& palette) const
-    {
-        return small_ ? palette[ColorIndexes(fields)[k]] : Colors(fields)[k];
+        return small_ ? palette[ColorIndexes()[k]] : Colors()[k];
     }
 
-    // One bit per point, set when a later point of the column has the same numbers.
-    const std::uint64_t* Hidden(int fields) const
+    // Asks for the places' arrays to be fetched into the cache ahead of a
+    // walk over them: a column is short, and its first reads would each wait.
+    void Prefetch() const
     {
-        return reinterpret_cast<const std::uint64_t*>(data_.get() + HiddenAt(fields, capacity_, whole_, small_));
+        const ColumnLayout at = Layout();
+        const std::size_t end = at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_};
+        for (std::size_t offset = 0; offset < end; offset += 64)
+            __builtin_prefetch(data_.get() + offset, 0, 2);
     }
-    bool IsHidden(int fields, std::uint32_t k) const { return Hidden(fields)[k / 64] >> (k % 64) & 1; }
+
+    // Whether a later point of the column lies exactly over the point at k.
+    bool IsHidden(std::uint32_t k) const { return Latest()[PlaceOf()[k]] != k; }
 
     // The position of an id of the column; ids grow in the order of adding.
     std::uint32_t Find(std::uint32_t id) const
     {
         const IdRun& run = !extra_ || extra_->runs.empty() || id < extra_->runs.front().first
-            ? firstRun_
+            ? IdRun{firstId_, 0}
             : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, [](std::uint32_t value, const IdRun& r) {
                   return value < r.first;
               }) - 1);
@@ -156,6 +247,7 @@ public:
 
     void Append(int fields, std::uint32_t id, const double* values, TColor color, ColorPalette& palette)
     {
+        fields_ = static_cast<std::uint8_t>(fields);
         bool whole = whole_;
         for (int f = 0; f < fields && whole; ++f)
             whole = FitsInt(values[f]);
@@ -164,60 +256,81 @@ public:
         if (size_ == capacity_ || whole != whole_ || small != small_) {
             // An eighth more at a time: little idle room in the long columns of a
             // long walk, for a few more copies of each point while they grow.
-            std::uint32_t capacity = capacity_;
-            if (size_ == capacity_)
-                capacity = capacity_ + capacity_ / 8 + 2;
-            Regrow(fields, capacity, whole, small, palette);
+            // The first point always takes a place: room for one at once, as
+            // the second point of a room is often at the place of the first.
+            Regrow(size_ == capacity_ ? ColumnLayout::Grown(capacity_) : capacity_,
+                size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : SoonFull(placeCount_, placeCapacity_), whole,
+                small, palette);
         }
         const std::uint32_t k = size_++;
         TakeId(id, k);
-        std::byte* numbers = data_.get();
-        for (int f = 0; f < fields; ++f) {
-            if (whole_)
-                reinterpret_cast<std::int32_t*>(numbers + std::size_t{4} * capacity_ * f)[k] =
-                    static_cast<std::int32_t>(values[f]);
-            else
-                reinterpret_cast<double*>(numbers + std::size_t{8} * capacity_ * f)[k] = values[f];
-        }
-        std::byte* colors = data_.get() + ColorsAt(fields, capacity_, whole_);
         if (small_)
-            colors[k] = static_cast<std::byte>(index);
+            Mutable<std::uint8_t>(Layout().colors)[k] = static_cast<std::uint8_t>(index);
         else
-            reinterpret_cast<TColor*>(colors)[k] = color;
-        auto* hidden = reinterpret_cast<std::uint64_t*>(data_.get() + HiddenAt(fields, capacity_, whole_, small_));
-        if (k % 64 == 0)
-            hidden[k / 64] = 0;
-        Merge(fields, k, values, hidden);
+            Mutable<TColor>(Layout().colors)[k] = color;
+        Settle(k, values, palette);
     }
 
 private:
+    static constexpr std::uint32_t kNoPlace = 0xFFFFFFFFu;
+
+    // When one part of the block grows, the other grows with it if it is
+    // nearly full, so that a long column is not copied twice as often.
+    static std::uint32_t SoonFull(std::uint32_t used, std::uint32_t capacity)
+    {
+        return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? ColumnLayout::Grown(capacity) : capacity;
+    }
+    ColumnLayout Layout() const { return ColumnLayout::Of(fields_, capacity_, placeCapacity_, whole_, small_); }
+    template <class T>
+    const T* At(std::size_t offset) const
+    {
+        return reinterpret_cast<const T*>(data_.get() + offset);
+    }
+    template <class T>
+    T* Mutable(std::size_t offset)
+    {
+        return reinterpret_cast<T*>(data_.get() + offset);
+    }
+
     static bool FitsInt(double v)
     {
         // -0.0 is kept as a double so that reading it back gives -0.0.
         return v >= -2147483648.0 && v <= 2147483647.0 && std::trunc(v) == v && !(v == 0 && std::signbit(v));
     }
-    // Where each array starts: the number fields, then the colours, then the
-    // hidden flags on an 8-byte boundary.
-    static std::size_t ColorsAt(int fields, std::uint32_t capacity, bool whole)
+
+    double PlaceValue(int field, std::uint32_t place) const
     {
-        return std::size_t{whole ? 4u : 8u} * capacity * fields;
+        return whole_ ? static_cast<double>(Ints(field)[place]) : Doubles(field)[place];
     }
-    static std::size_t HiddenAt(int fields, std::uint32_t capacity, bool whole, bool small)
+    bool Shown(std::uint32_t place) const { return !(Latest()[place] & kGone); }
+    void WritePlace(const ColumnLayout& at, std::uint32_t place, const double* values)
     {
-        return (ColorsAt(fields, capacity, whole) + std::size_t{small ? 1u : 4u} * capacity + 7) & ~std::size_t{7};
+        for (int f = 0; f < fields_; ++f) {
+            if (whole_)
+                Mutable<std::int32_t>(at.numbers[f])[place] = static_cast<std::int32_t>(values[f]);
+            else
+                Mutable<double>(at.numbers[f])[place] = values[f];
+        }
     }
-    static std::size_t Bytes(int fields, std::uint32_t capacity, bool whole, bool small)
+
+    // A place takes point k as its latest, and its colour.
+    void TakeLatest(const ColumnLayout& at, std::uint32_t place, std::uint32_t k)
     {
-        return HiddenAt(fields, capacity, whole, small) + std::size_t{8} * ((capacity + 63) / 64);
+        Mutable<std::uint32_t>(at.latest)[place] = k;
+        Mutable<std::uint32_t>(at.places)[k] = place;
+        if (small_)
+            Mutable<std::uint8_t>(at.placeColors)[place] = At<std::uint8_t>(at.colors)[k];
+        else
+            Mutable<TColor>(at.placeColors)[place] = At<TColor>(at.colors)[k];
     }
 
     void TakeId(std::uint32_t id, std::uint32_t k)
     {
         if (k == 0) {
-            firstRun_ = {id, 0};
+            firstId_ = id;
             return;
         }
-        const IdRun& last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : firstRun_;
+        const IdRun last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : IdRun{firstId_, 0};
         if (last.first + (k - last.position) == id)
             return;
         std::vector<IdRun>& runs = Extra().runs;
@@ -243,24 +356,38 @@ private:
             h = Mix(h ^ std::bit_cast<std::uint64_t>(values[f] + 0.0));
         return h;
     }
-    std::uint64_t HashOf(int fields, std::uint32_t p) const
+    std::uint64_t HashOf(std::uint32_t place) const
     {
         double values[kMaxFields];
-        for (int f = 0; f < fields; ++f)
-            values[f] = Value(f, p);
-        return Hash(fields, values);
+        for (int f = 0; f < fields_; ++f)
+            values[f] = PlaceValue(f, place);
+        return Hash(fields_, values);
     }
-    bool SameNumbers(int fields, std::uint32_t p, const double* values) const
+    bool SameNumbers(std::uint32_t place, const double* values) const
     {
-        for (int f = 0; f < fields; ++f)
-            if (!(Value(f, p) == values[f]))
+        for (int f = 0; f < fields_; ++f)
+            if (!(PlaceValue(f, place) == values[f]))
                 return false;
         return true;
     }
+    bool SameDoubles(std::uint32_t place, const double* values) const
+    {
+        for (int f = 0; f < fields_; ++f)
+            if (std::bit_cast<std::uint64_t>(PlaceValue(f, place)) != std::bit_cast<std::uint64_t>(values[f]))
+                return false;
+        return true;
+    }
+    bool HasNaN(std::uint32_t place) const
+    {
+        for (int f = 0; f < fields_; ++f)
+            if (std::isnan(PlaceValue(f, place)))
+                return true;
+        return false;
+    }
 
-    // A column of up to this many points finds an earlier point with the
-    // same numbers by looking at each: most columns of a walk west or east
-    // stay that short and need no set.
+    // A column of up to this many places finds one with the same numbers
+    // by looking at each: most columns of a walk west or east stay that
+    // short and need no set.
     static constexpr std::uint32_t kScanned = 8;
     // Set entries take 16 bits while every position fits below this, 32 beyond.
     static constexpr std::uint32_t kNarrowLimit = 0xFFFF;
@@ -273,151 +400,254 @@ private:
         const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(extra_->set.get())[slot];
         return e == kNarrowLimit ? kEmpty : e;
     }
-    void SetEntry(std::size_t slot, std::uint32_t p)
+    void SetEntry(std::size_t slot, std::uint32_t place)
     {
         if (extra_->wide)
-            reinterpret_cast<std::uint32_t*>(extra_->set.get())[slot] = p;
+            reinterpret_cast<std::uint32_t*>(extra_->set.get())[slot] = place;
         else
-            reinterpret_cast<std::uint16_t*>(extra_->set.get())[slot] = static_cast<std::uint16_t>(p);
+            reinterpret_cast<std::uint16_t*>(extra_->set.get())[slot] = static_cast<std::uint16_t>(place);
     }
-    // Puts p in the first free slot of its chain; p is not in the set.
-    void Place(std::uint64_t hash, std::uint32_t p)
+    // Puts a place in the first free slot of its chain; it is not in the set.
+    void Place(std::uint64_t hash, std::uint32_t place)
     {
         const std::size_t mask = extra_->slotCount - 1;
         std::size_t slot = hash & mask;
         while (Entry(slot) != kEmpty)
             slot = (slot + 1) & mask;
-        SetEntry(slot, p);
+        SetEntry(slot, place);
+    }
+    bool HasSet() const { return extra_ && extra_->slotCount != 0; }
+    // A narrow entry is a shown place's latest point, which a compaction
+    // leaves as it is, and a short column's points are in the cache anyway;
+    // a wide one is the place itself, which a long column reads without
+    // first finding its point.
+    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return extra_->wide ? place : k; }
+    std::uint32_t PlaceOfEntry(std::uint32_t e, const std::uint32_t* places) const
+    {
+        return extra_->wide ? e : places[e];
     }
 
-    // Finds an earlier shown point with the same numbers as point k and
-    // hides it; k takes its place among the shown. A NaN is equal to
-    // nothing, so a point with one is never hidden.
-    void Merge(int fields, std::uint32_t k, const double* values, std::uint64_t* hidden)
+    // The shown place with the same numbers as values, or kNoPlace; with a
+    // set, slot is where that place or a new one goes.
+    std::uint32_t FindShown(const double* values, std::size_t& slot)
     {
-        for (int f = 0; f < fields; ++f)
-            if (std::isnan(values[f]))
-                return;
-        if (k < kScanned) {
-            // The latest equal point is the shown one.
-            for (std::uint32_t p = k; p-- > 0;)
-                if (SameNumbers(fields, p, values)) {
-                    hidden[p / 64] |= std::uint64_t{1} << (p % 64);
-                    return;
-                }
+        if (!HasSet()) {
+            for (std::uint32_t p = placeCount_; p-- > 0;)
+                if (Shown(p) && SameNumbers(p, values))
+                    return p;
+            return kNoPlace;
+        }
+        const std::size_t mask = extra_->slotCount - 1;
+        const std::uint32_t* places = PlaceOf();
+        for (slot = Hash(fields_, values) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t e = Entry(slot);
+            if (e == kEmpty)
+                return kNoPlace;
+            const std::uint32_t p = PlaceOfEntry(e, places);
+            if (SameNumbers(p, values))
+                return p;
+        }
+    }
+
+    // Gives the new point at k its place: a shown place with the same numbers
+    // is taken over by a new one at the end, as the point is painted after
+    // every earlier one. A NaN is equal to nothing, so a point with one
+    // always gets a place of its own.
+    void Settle(std::uint32_t k, const double* values, const ColorPalette& palette)
+    {
+        bool number = true;
+        for (int f = 0; f < fields_; ++f)
+            number = number && !std::isnan(values[f]);
+        std::size_t slot = 0;
+        std::uint32_t same = kNoPlace;
+        if (number) {
+            PrepareSet();
+            same = FindShown(values, slot);
+        }
+        if (same != kNoPlace && same + 1 == placeCount_ && SameDoubles(same, values)) {
+            // The last place already: it only gets a later point.
+            TakeLatest(Layout(), same, k);
+            if (HasSet())
+                SetEntry(slot, EntryOf(same, k));
             return;
         }
-        const Extras& set = Extra();
-        if (set.slotCount == 0)
-            Rehash(fields, 16, false, hidden);
-        else if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
-            Rehash(fields, 2 * set.slotCount, set.wide, hidden);
-        if (!set.wide && k >= kNarrowLimit)
-            Rehash(fields, set.slotCount, true, hidden);
-        const std::size_t mask = set.slotCount - 1;
-        for (std::size_t slot = Hash(fields, values) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t p = Entry(slot);
-            if (p == kEmpty) {
-                SetEntry(slot, k);
+        if (placeCount_ == placeCapacity_)
+            Regrow(SoonFull(size_, capacity_), ColumnLayout::Grown(placeCapacity_), whole_, small_, palette);
+        const ColumnLayout at = Layout();
+        std::uint32_t* latest = Mutable<std::uint32_t>(at.latest);
+        const std::uint32_t fresh = placeCount_++;
+        WritePlace(at, fresh, values);
+        TakeLatest(at, fresh, k);
+        if (number && HasSet()) {
+            SetEntry(slot, EntryOf(fresh, k));
+            if (same == kNoPlace)
                 ++extra_->shownCount;
-                return;
-            }
-            if (SameNumbers(fields, p, values)) {
-                hidden[p / 64] |= std::uint64_t{1} << (p % 64);
-                SetEntry(slot, k);
-                return;
-            }
         }
+        if (same == kNoPlace)
+            return;
+        if (SameDoubles(same, values)) {
+            latest[same] = kGone | fresh;
+            ++Extra().gone;
+        } else {
+            latest[same] = kGone | kNowhere;
+        }
+        // Gone places are dropped once they are an eighth of the shown ones,
+        // or a sixteenth of the points when few places are walked again and again.
+        const std::uint32_t gone = extra_ ? extra_->gone : 0;
+        if (gone > std::max((placeCount_ - gone) / 8, size_ / 16) + 8)
+            Compact();
     }
 
-    // A new set of count slots of the given width with the shown points: those
-    // of the old set, or the first time every point that is neither hidden nor NaN.
-    void Rehash(int fields, std::uint32_t count, bool wide, const std::uint64_t* hidden)
+    // Makes the set once the column has more places than are looked
+    // through, and keeps it at most three quarters full and wide enough for
+    // the next place.
+    void PrepareSet()
+    {
+        if (!HasSet()) {
+            if (placeCount_ < kScanned)
+                return;
+            Extra();
+            Rehash(16, false);
+        }
+        const Extras& set = *extra_;
+        if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
+            Rehash(2 * set.slotCount, set.wide);
+        if (!set.wide && size_ >= kNarrowLimit)
+            Rehash(set.slotCount, true);
+    }
+
+    // A new set of at least count slots of the given width with the shown
+    // places that have no NaN.
+    void Rehash(std::uint32_t count, bool wide)
     {
         Extras& set = *extra_;
-        const std::unique_ptr<std::byte[]> old = std::move(set.set);
-        const std::uint32_t oldSlots = set.slotCount;
-        const bool oldWide = set.wide;
+        std::uint32_t shown = 0;
+        for (std::uint32_t p = 0; p < placeCount_; ++p)
+            shown += Shown(p) && !HasNaN(p);
+        while ((std::size_t{shown} + 1) * 4 > std::size_t{count} * 3)
+            count *= 2;
         const std::size_t bytes = std::size_t{count} * (wide ? 4 : 2);
         set.set = std::make_unique_for_overwrite<std::byte[]>(bytes);
         std::memset(set.set.get(), 0xFF, bytes);
         set.slotCount = count;
         set.wide = wide;
-        if (!old) {
-            set.shownCount = 0;
-            for (std::uint32_t p = 0; p + 1 < size_; ++p) {
-                if (hidden[p / 64] >> (p % 64) & 1)
-                    continue;
-                double values[kMaxFields];
-                bool number = true;
-                for (int f = 0; f < fields; ++f) {
-                    values[f] = Value(f, p);
-                    number = number && !std::isnan(values[f]);
-                }
-                if (number) {
-                    Place(Hash(fields, values), p);
-                    ++set.shownCount;
-                }
+        set.shownCount = shown;
+        for (std::uint32_t p = 0; p < placeCount_; ++p)
+            if (Shown(p) && !HasNaN(p))
+                Place(HashOf(p), EntryOf(p, Latest()[p]));
+    }
+
+    // Drops the places that went to a later one and moves their points there.
+    void Compact()
+    {
+        std::uint32_t* latest = Mutable<std::uint32_t>(Layout().latest);
+        std::uint32_t* places = Mutable<std::uint32_t>(Layout().places);
+        auto moves = [&](std::uint32_t p) { return (latest[p] & kGone) && (latest[p] & ~kGone) != kNowhere; };
+        // Where each place goes; kept between compactions, which come often in a long walk.
+        thread_local std::vector<std::uint32_t> scratch;
+        scratch.resize(placeCount_);
+        std::uint32_t* const to = scratch.data();
+        std::uint32_t kept = 0;
+        for (std::uint32_t p = 0; p < placeCount_; ++p)
+            if (!moves(p))
+                to[p] = kept++;
+        // A place goes to a later one, so from the end back each finds where its successor ended up.
+        for (std::uint32_t p = placeCount_; p-- > 0;)
+            if (moves(p))
+                to[p] = to[latest[p] & ~kGone];
+        const ColumnLayout at = Layout();
+        for (std::uint32_t p = 0; p < placeCount_; ++p) {
+            if (moves(p) || to[p] == p)
+                continue;
+            for (int f = 0; f < fields_; ++f) {
+                if (whole_)
+                    Mutable<std::int32_t>(at.numbers[f])[to[p]] = Ints(f)[p];
+                else
+                    Mutable<double>(at.numbers[f])[to[p]] = Doubles(f)[p];
             }
-            return;
+            latest[to[p]] = latest[p];
+            if (small_)
+                Mutable<std::uint8_t>(at.placeColors)[to[p]] = PlaceColorIndexes()[p];
+            else
+                Mutable<TColor>(at.placeColors)[to[p]] = PlaceColors()[p];
         }
-        for (std::uint32_t slot = 0; slot < oldSlots; ++slot) {
-            const std::uint32_t p = oldWide ? reinterpret_cast<const std::uint32_t*>(old.get())[slot]
-                                            : reinterpret_cast<const std::uint16_t*>(old.get())[slot];
-            if (p != (oldWide ? kEmpty : kNarrowLimit))
-                Place(HashOf(fields, p), p);
+        for (std::uint32_t k = 0; k < size_; ++k)
+            places[k] = to[places[k]];
+        placeCount_ = kept;
+        extra_->gone = 0;
+        // The set holds shown places only, and they all stay: a wide entry
+        // takes its place's new index where it is.
+        if (HasSet() && extra_->wide) {
+            for (std::size_t slot = 0; slot < extra_->slotCount; ++slot) {
+                const std::uint32_t p = Entry(slot);
+                if (p != kEmpty)
+                    SetEntry(slot, to[p]);
+            }
         }
     }
 
-    void Regrow(int fields, std::uint32_t capacity, bool whole, bool small, const ColorPalette& palette)
+    // Copies n colours in this column's form into the given one.
+    void CopyColors(
+        std::byte* to, const std::byte* from, std::uint32_t n, bool small, const ColorPalette& palette) const
     {
-        auto data = std::make_unique_for_overwrite<std::byte[]>(Bytes(fields, capacity, whole, small));
-        if (size_ > 0) {
-            std::byte* numbers = data.get();
-            for (int f = 0; f < fields; ++f) {
+        if (small) {
+            std::memcpy(to, from, n);
+        } else if (!small_) {
+            std::memcpy(to, from, std::size_t{4} * n);
+        } else {
+            auto* out = reinterpret_cast<TColor*>(to);
+            const auto* in = reinterpret_cast<const std::uint8_t*>(from);
+            for (std::uint32_t k = 0; k < n; ++k)
+                out[k] = palette[in[k]];
+        }
+    }
+
+    void Regrow(
+        std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small, const ColorPalette& palette)
+    {
+        const ColumnLayout from = Layout();
+        const ColumnLayout to = ColumnLayout::Of(fields_, capacity, placeCapacity, whole, small);
+        auto data = std::make_unique_for_overwrite<std::byte[]>(to.bytes);
+        if (data_) {
+            for (int f = 0; f < fields_; ++f) {
                 if (whole) {
-                    std::memcpy(numbers + std::size_t{4} * capacity * f, Ints(f), std::size_t{4} * size_);
+                    std::memcpy(data.get() + to.numbers[f], Ints(f), std::size_t{4} * placeCount_);
                 } else if (!whole_) {
-                    std::memcpy(numbers + std::size_t{8} * capacity * f, Doubles(f), std::size_t{8} * size_);
+                    std::memcpy(data.get() + to.numbers[f], Doubles(f), std::size_t{8} * placeCount_);
                 } else {
-                    auto* out = reinterpret_cast<double*>(numbers + std::size_t{8} * capacity * f);
+                    auto* out = reinterpret_cast<double*>(data.get() + to.numbers[f]);
                     const std::int32_t* in = Ints(f);
-                    for (std::uint32_t k = 0; k < size_; ++k)
-                        out[k] = in[k];
+                    for (std::uint32_t p = 0; p < placeCount_; ++p)
+                        out[p] = in[p];
                 }
             }
-            std::memcpy(data.get() + HiddenAt(fields, capacity, whole, small),
-                data_.get() + HiddenAt(fields, capacity_, whole_, small_), std::size_t{8} * ((size_ + 63) / 64));
-            std::byte* colors = data.get() + ColorsAt(fields, capacity, whole);
-            if (small) {
-                std::memcpy(colors, ColorIndexes(fields), size_);
-            } else if (!small_) {
-                std::memcpy(colors, Colors(fields), std::size_t{4} * size_);
-            } else {
-                auto* out = reinterpret_cast<TColor*>(colors);
-                const std::uint8_t* in = ColorIndexes(fields);
-                for (std::uint32_t k = 0; k < size_; ++k)
-                    out[k] = palette[in[k]];
-            }
+            std::memcpy(data.get() + to.latest, data_.get() + from.latest, std::size_t{4} * placeCount_);
+            std::memcpy(data.get() + to.places, data_.get() + from.places, std::size_t{4} * size_);
+            CopyColors(data.get() + to.colors, data_.get() + from.colors, size_, small, palette);
+            CopyColors(data.get() + to.placeColors, data_.get() + from.placeColors, placeCount_, small, palette);
         }
         data_ = std::move(data);
         capacity_ = capacity;
+        placeCapacity_ = placeCapacity;
         whole_ = whole;
         small_ = small;
     }
 
     // What only some columns need, kept apart so that the many short
     // columns of a walk west or east stay small: the runs of ids after the
-    // first, and once the column is longer than kScanned, the positions of
-    // its shown points without NaN. These form an open-addressing hash set
-    // keyed by their numbers, at most three quarters full, of slotCount entries
-    // (a power of two), 16 or 32 bits wide.
+    // first, the count of gone places, and once the column has more than
+    // kScanned places, its shown places without NaN. These form an
+    // open-addressing hash set keyed by their numbers, at most three quarters
+    // full, of slotCount entries (a power of two): 16 bits wide, each the
+    // position of a place's latest point, while the column has fewer points
+    // than kNarrowLimit, then 32 bits, each the place (see EntryOf).
     struct Extras {
         std::vector<IdRun> runs;
         std::unique_ptr<std::byte[]> set;
         std::uint32_t slotCount = 0;
         std::uint32_t shownCount = 0;
         bool wide = false;
+        std::uint32_t gone = 0;  // places that went to a later one, not yet dropped
     };
     Extras& Extra()
     {
@@ -428,9 +658,12 @@ private:
 
     std::unique_ptr<std::byte[]> data_;
     std::unique_ptr<Extras> extra_;
-    IdRun firstRun_{};
+    std::uint32_t firstId_ = 0;  // the id of the point at position 0
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;
+    std::uint32_t placeCount_ = 0;
+    std::uint32_t placeCapacity_ = 0;
+    std::uint8_t fields_ = 1;
     bool whole_ = true;
     bool small_ = true;
 };

@@ -3,6 +3,7 @@
 #include "mapview/ChartPainter.h"
 #include "MapScene.h"
 #include "RandomWalk.h"
+#include "mapview/ArrowPass.h"
 
 #include "forms/SysUtils.h"
 #include "support/Pictures.h"

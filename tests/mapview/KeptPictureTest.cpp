@@ -111,12 +111,27 @@ void ToAndFro(RandomWalk& walk, MapScene& scene)
     walk.Move(scene.series1, scene.series2, direction, (1u << direction) | 0x25u);
 }
 
+// Random moves that stay within two rooms of the start each way, so that
+// every room and passage comes back many times.
+void InABox(RandomWalk& walk, MapScene& scene)
+{
+    static constexpr int kStepX[8] = {-42, 0, 42, -42, 42, -42, 0, 42};
+    static constexpr int kStepY[8] = {53, 53, 53, 0, 0, -53, -53, -53};
+    static std::uint64_t turn = 0;
+    int taken = static_cast<int>(++turn * 5 % 8);
+    if (std::abs(walk.X() + kStepX[taken]) > 2 * 42 || std::abs(walk.Y() + kStepY[taken]) > 2 * 53)
+        taken = 7 - taken;  // the opposite direction, back into the box
+    walk.Move(scene.series1, scene.series2, taken, (1u << taken) | static_cast<unsigned>(turn * 37 % 256));
+}
+
 INSTANTIATE_TEST_SUITE_P(Walks, KeptPictureTest,
     ::testing::Values(WalkCase{"fitted_from_start", 0, 400, 0, 21, {}}, WalkCase{"fitted_big_map", 5000, 40, 0, 22, {}},
         WalkCase{"zoomed_ten_rooms", 3000, 80, 200, 23, {}}, WalkCase{"zoomed_close", 200, 200, 40, 24, {}},
         WalkCase{"zoomed_deep", 50, 100, 10, 25, {}}, WalkCase{"fitted_to_and_fro", 30, 120, 0, 26, ToAndFro},
         // Shapes too large to keep, then ends too far off for QPainter: drawn through a mask.
-        WalkCase{"zoomed_large_shapes", 300, 150, 10, 27, {}, 2}, WalkCase{"zoomed_far_ends", 300, 150, 10, 28, {}, 3}),
+        WalkCase{"zoomed_large_shapes", 300, 150, 10, 27, {}, 2}, WalkCase{"zoomed_far_ends", 300, 150, 10, 28, {}, 3},
+        // Back to the same few rooms again and again, fitted and zoomed.
+        WalkCase{"fitted_in_a_box", 0, 300, 0, 29, InABox}, WalkCase{"zoomed_in_a_box", 0, 250, 60, 30, InABox}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 // The view on screen: its picture after each move, fitted and after a zoom,

@@ -4,13 +4,18 @@
 
 #include "MapScene.h"
 #include "RandomWalk.h"
+#include "SplitMix64.h"
+#include "mapview/ArrowPass.h"
 #include "mapview/ChartPainter.h"
 #include "mapview/PaintSupport.h"
+#include "mapview/SquarePass.h"
 #include "support/Pictures.h"
 
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -129,6 +134,36 @@ void Walk(MapScene& scene, int moves, bool zoomed)
         ZoomOntoStart(scene, 90);
 }
 
+// A walk that keeps within side rooms of the start each way, so that it
+// comes back to every room and passage again and again, on a grid of unit
+// times the rooms' step moved by offset: a unit that is not whole gives
+// coordinates that are not whole numbers.
+void BoxWalk(MapScene& scene, int moves, int side, double unit, double offset)
+{
+    static constexpr int kStepX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    static constexpr int kStepY[8] = {1, 1, 1, 0, 0, -1, -1, -1};
+    const TColor roomColors[] = {clWhite, clBlue, clBlack, clWhite};
+    SplitMix64 random(static_cast<std::uint64_t>(moves) * 7 + side);
+    auto px = [&](double steps) { return offset + unit * 42 * steps; };
+    auto py = [&](double steps) { return offset + unit * 53 * steps; };
+    int x = 0;
+    int y = 0;
+    for (int m = 0; m < moves; ++m) {
+        const std::uint64_t r = random.Next();
+        int taken = static_cast<int>(r % 8);
+        if (std::abs(x + kStepX[taken]) > side || std::abs(y + kStepY[taken]) > side)
+            taken = 7 - taken;  // the opposite direction, back into the box
+        scene.series1->AddXY(px(x), py(y), "", roomColors[(r >> 8) % 4]);
+        for (int k = 0; k < 8; ++k)
+            if (k == taken || (r >> (12 + k) & 1))
+                scene.series2->AddArrow(px(x), py(y), px(x + kStepX[k] * 20.0 / 42), py(y + kStepY[k] * 25.0 / 53), "",
+                    k == taken ? clGreen : clRed);
+        x += kStepX[taken];
+        y += kStepY[taken];
+        scene.series1->AddXY(px(x), py(y), "", clYellow);
+    }
+}
+
 struct LimitCase {
     const char* name;
     std::function<void(MapScene&)> build;
@@ -149,11 +184,11 @@ TEST_P(PaintLimitTest, FastEqualsPlain)
     EXPECT_TRUE(FastEqualsPlain(*scene.chart, c.width, c.height));
 }
 
-const int kDirect = ChartPainter::kDirectMarkerLimit;
-const int kListed = static_cast<int>(ChartPainter::kListedMarkers);
-const int kStamp = ChartPainter::kLargestStamp;
-const int kNear = ChartPainter::kNearShape;
-const int kSeen = ChartPainter::kSeenShape;
+const int kDirect = SquarePass::kDirectMarkerLimit;
+const int kListed = static_cast<int>(SquarePass::kListedMarkers);
+const int kStamp = ArrowPass::kLargestStamp;
+const int kNear = ArrowPass::kNearShape;
+const int kSeen = ArrowPass::kSeenShape;
 const int kCoordinate = static_cast<int>(kDirectCoordinate);
 const int kTabled = static_cast<int>(painting::PixelTable::kAlwaysMade);
 
@@ -184,6 +219,28 @@ LimitCase Sized(const char* name, int width, int height, int moves, bool zoomed)
 {
     return {name, [moves, zoomed](MapScene& s) { Walk(s, moves, zoomed); }, width, height};
 }
+LimitCase Revisits(const char* name, int moves, int side, double unit, double offset, int zoomHalf)
+{
+    return {name, [=](MapScene& s) {
+                BoxWalk(s, moves, side, unit, offset);
+                if (zoomHalf > 0)
+                    ZoomOntoStart(s, zoomHalf);
+            }};
+}
+// Whole numbers first, then a column widens to fractions with many places
+// in it, and the walk comes back to them.
+LimitCase WidenedWithRevisits(const char* name, int zoomHalf)
+{
+    return {name, [=](MapScene& s) {
+                BoxWalk(s, 1500, 2, 1, 0);
+                s.series1->AddXY(0, 0.5, "", clBlue);
+                s.series2->AddArrow(0, 0, 20.5, 25, "", clRed);
+                BoxWalk(s, 1500, 2, 1, 0);
+                if (zoomHalf > 0)
+                    ZoomOntoStart(s, zoomHalf);
+            }};
+}
+
 // One square and one arrow whose values span count whole numbers on the Y axis.
 LimitCase Spanning(const char* name, int count)
 {
@@ -212,7 +269,14 @@ INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
         Sized("image_17x17", 17, 17, 40, true), Sized("image_40x40", 40, 40, 300, false),
         Sized("image_64x48_zoomed", 64, 48, 300, true), Sized("image_101x77", 101, 77, 300, false),
         Sized("image_642x507", 642, 507, 2000, false), Sized("image_643x509_zoomed", 643, 509, 2000, true),
-        Sized("image_1283x1011", 1283, 1011, 2000, false)),
+        Sized("image_1283x1011", 1283, 1011, 2000, false),
+        // Walks that come back to the same rooms many times: places are taken over and dropped.
+        Revisits("revisits_fitted", 3000, 2, 1, 0, 0), Revisits("revisits_zoomed", 3000, 2, 1, 0, 60),
+        Revisits("revisits_wide_box", 6000, 12, 1, 0, 0), Revisits("revisits_wide_box_zoomed", 6000, 12, 1, 0, 150),
+        Revisits("revisits_fractions_fitted", 3000, 2, 0.37, 0.25, 0),
+        Revisits("revisits_fractions_zoomed", 3000, 2, 0.37, 0.25, 60),
+        Revisits("revisits_half_pixels_zoomed", 2000, 3, 0.5, 0.5, 30), WidenedWithRevisits("widened_fitted", 0),
+        WidenedWithRevisits("widened_zoomed", 60)),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // A walk out to a room, a green arrow north-east out of it, then zooms of

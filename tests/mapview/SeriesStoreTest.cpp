@@ -24,7 +24,7 @@ std::vector<bool> HiddenFlags(const TChartSeries& series)
     std::vector<bool> flags;
     series.Order().ForEachColumn([&](double, const ColumnValues& values) {
         for (std::uint32_t k = 0; k < values.Size(); ++k)
-            flags.push_back(values.IsHidden(series.Order().Fields(), k));
+            flags.push_back(values.IsHidden(k));
     });
     return flags;
 }
@@ -89,6 +89,11 @@ const LongColumnCase kLongColumnCases[] = {
         [](int i) {
             return Arrow{i < 150 ? i % 40 : (i % 40) / 4.0, 0, 0};
         }},
+    // 0.0 and -0.0 are one place to the eye, but each point keeps its own.
+    {"ZeroAndMinusZeroTakeTurns", 300,
+        [](int i) {
+            return Arrow{i % 2 ? 0.0 : -0.0, double(i % 7), 1};
+        }},
     {"NaNNowAndThen", 300,
         [](int i) {
             return Arrow{i % 7 == 0 ? kNaN : double(i % 11), 3, 4};
@@ -128,6 +133,55 @@ TEST_P(SeriesHiddenLong, HidesExactlyThePointsWithALaterEqualOne)
     for (int i = 0; i < c.count; ++i)
         ASSERT_EQ(hidden[i], expected[i]) << "point " << i;
     EXPECT_EQ(series.YValues[c.count - 1], arrows.back().y);
+}
+
+// The painter reads a column's shown places alone: one per distinct set of
+// numbers, in the order of their latest points, with that point's colour;
+// and every point still reads back its own numbers and colour, however often
+// its place was taken over and dropped.
+TEST_P(SeriesHiddenLong, ShownPlacesStandInTheOrderOfTheirLatestPoints)
+{
+    const LongColumnCase& c = GetParam();
+    TArrowSeries series(nullptr);
+    std::vector<Arrow> arrows;
+    auto colorOf = [](int i) { return static_cast<TColor>(i % 5); };
+    for (int i = 0; i < c.count; ++i) {
+        arrows.push_back(c.arrow(i));
+        series.AddArrow(7, arrows.back().y, arrows.back().endX, arrows.back().endY, "", colorOf(i));
+    }
+    // The latest point of each set of numbers, in the order of adding.
+    std::vector<int> expected;
+    std::set<std::tuple<double, double, double>> later;
+    for (int i = c.count; i-- > 0;) {
+        const Arrow& a = arrows[i];
+        if (std::isnan(a.y) || std::isnan(a.endX) || std::isnan(a.endY) || later.emplace(a.y, a.endX, a.endY).second)
+            expected.push_back(i);
+    }
+    std::reverse(expected.begin(), expected.end());
+    std::vector<int> shown;
+    series.Order().ForEachColumn([&](double, const ColumnValues& values) {
+        const std::uint32_t* latest = values.Latest();
+        for (std::uint32_t p = 0; p < values.PlaceCount(); ++p) {
+            if (latest[p] & ColumnValues::kGone)
+                continue;
+            const auto k = static_cast<int>(latest[p]);
+            shown.push_back(k);
+            ASSERT_EQ(series.Order().Palette()[values.PlaceColorIndexes()[p]], colorOf(k)) << "place " << p;
+            const double y = values.Whole() ? values.Ints(0)[p] : values.Doubles(0)[p];
+            const double endY = values.Whole() ? values.Ints(2)[p] : values.Doubles(2)[p];
+            ASSERT_TRUE(y == arrows[k].y || (std::isnan(y) && std::isnan(arrows[k].y))) << "place " << p;
+            ASSERT_TRUE(endY == arrows[k].endY) << "place " << p;
+        }
+    });
+    ASSERT_EQ(shown, expected);
+    for (int i = 0; i < c.count; ++i) {
+        const double y = series.YValues[i];
+        ASSERT_TRUE(y == arrows[i].y || (std::isnan(y) && std::isnan(arrows[i].y))) << "point " << i;
+        ASSERT_EQ(std::signbit(y), std::signbit(arrows[i].y)) << "point " << i;
+        ASSERT_EQ(series.EndXValues[i], arrows[i].endX) << "point " << i;
+        ASSERT_EQ(series.EndYValues[i], arrows[i].endY) << "point " << i;
+        ASSERT_EQ(series.ValueColor[i], colorOf(i)) << "point " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesHiddenLong, ::testing::ValuesIn(kLongColumnCases),
