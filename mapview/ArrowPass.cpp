@@ -416,16 +416,18 @@ void ArrowPass::Paint(
     const std::ptrdiff_t stride = image.bytesPerLine() / 4;
     std::unique_ptr<QPainter> painter;
     const QRect view(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom));
+    // A far arrow keeps its exact ends aside; the others are their start and offsets.
+    auto endsOf = [this](const Arrow& a) {
+        if (a.dx == kFarArrow)
+            return farArrows_[a.dy];
+        return ExactArrow{double(a.sx), double(a.sy), double(a.sx + a.dx), double(a.sy + a.dy)};
+    };
     for (std::size_t i = survivors; i-- > 0;) {
         const Arrow& arrow = arrows_[i];
         if (arrow.dx == kFarArrow || std::abs(arrow.dx) > kLargestStamp || std::abs(arrow.dy) > kLargestStamp) {
             if (owners_.bits) {
                 PaintThroughMask(image, clip, arrow.color, owners_.tag | arrow.id, [&](QPainter& mask) {
-                    const ExactArrow ends = arrow.dx == kFarArrow
-                        ? farArrows_[arrow.dy]
-                        : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx),
-                            double(arrow.sy + arrow.dy)};
-                    DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), pen, headLength, headWidth);
+                    DrawExactArrow(mask, endsOf(arrow), view, qRgb(255, 255, 255), pen, headLength, headWidth);
                 });
                 continue;
             }

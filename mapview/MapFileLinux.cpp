@@ -96,7 +96,7 @@ bool ReadLink(const Place& place, std::string& target)
 void FollowLinks(Place& place, const String& fileName)
 {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        struct stat st = {};
         if (fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
             return;
         std::string target;
@@ -192,7 +192,7 @@ public:
     // user may not.
     bool TakeOver(const struct stat& old) const
     {
-        struct stat now {};
+        struct stat now = {};
         if (fstat(fd_.Get(), &now) != 0)
             return false;
         if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd_.Get(), old.st_uid, old.st_gid) != 0)
@@ -240,7 +240,7 @@ void WriteDevice(const Place& place, const QByteArray& bytes, const String& file
 {
     const FileHandle device(
         openat(place.folder.Get(), place.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (!device.IsOpen() || fstat(device.Get(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         CannotCreate(fileName);
     if (!WriteAll(device.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size())))
@@ -319,7 +319,7 @@ void ReplaceFile(const Place& place, const QByteArray& bytes, const String& file
         readable = false;
         file = FileHandle(openat(place.folder.Get(), place.name.c_str(), O_WRONLY | flags));
     }
-    struct stat old {};
+    struct stat old = {};
     if (!file.IsOpen() || fstat(file.Get(), &old) != 0 || !S_ISREG(old.st_mode))
         CannotCreate(fileName);
     if (!ReplaceByRename(place, old, bytes))
@@ -335,7 +335,7 @@ void WriteMapFile(const QByteArray& bytes, const String& fileName)
         CannotCreate(fileName);
     FollowLinks(place, fileName);
 
-    struct stat st {};
+    struct stat st = {};
     if (fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             CannotCreate(fileName);

@@ -28,6 +28,8 @@ T& The(TComponent& c)
     return static_cast<T&>(c);
 }
 
+const std::vector<String> kTwoLines = {"a", "b"};
+
 const PropertyCase kCases[] = {
     {"View3D", Made::Chart, "View3D = False", [](TComponent& c) { return !The<TChart>(c).View3D; }},
     {"Chart3DPercent", Made::Chart, "Chart3DPercent = 7",
@@ -36,9 +38,7 @@ const PropertyCase kCases[] = {
         [](TComponent& c) { return !The<TChart>(c).Legend.Visible; }},
     {"TitleVisible", Made::Chart, "Title.Visible = False", [](TComponent& c) { return !The<TChart>(c).Title.Visible; }},
     {"TitleText", Made::Chart, "Title.Text.Strings = (\n    'a'\n    'b')",
-        [](TComponent& c) {
-            return The<TChart>(c).Title.Text == std::vector<String>{"a", "b"};
-        }},
+        [](TComponent& c) { return The<TChart>(c).Title.Text == kTwoLines; }},
     {"BackWallColor", Made::Chart, "BackWall.Brush.Color = $00123456",
         [](TComponent& c) { return The<TChart>(c).BackWall.Brush.Color == 0x123456u; }},
     {"BackWallStyle", Made::Chart, "BackWall.Brush.Style = bsClear",

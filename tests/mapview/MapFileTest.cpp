@@ -101,7 +101,7 @@ void AddEntries(const std::string& root, const std::string& prefix, Entries& ent
 {
     for (const std::string& relative : NamesIn(root + "/" + prefix, prefix.empty() ? "" : prefix + "/")) {
         const std::string path = root + "/" + relative;
-        struct stat st {};
+        struct stat st = {};
         Entry& entry = entries[relative];
         if (lstat(path.c_str(), &st) != 0) {
             entry.kind = "gone";
@@ -148,7 +148,7 @@ std::vector<std::string> Names(const Entries& entries)
 
 unsigned ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFF;
 }
 
@@ -324,7 +324,7 @@ QByteArray NewMap() { return EncodeBmp(NewPicture(), 32); }
 void RemoveContents(const std::string& folder)
 {
     for (const std::string& path : NamesIn(folder, folder + "/")) {
-        struct stat st {};
+        struct stat st = {};
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             chmod(path.c_str(), 0755);
             RemoveContents(path);
@@ -369,7 +369,7 @@ public:
             uid = kOtherUid;
             gid = kOtherGid;
         }
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(lstat(Path(path).c_str(), &st), 0) << path;
         if (st.st_uid != uid || st.st_gid != gid) {
             ASSERT_EQ(lchown(Path(path).c_str(), uid, gid), 0) << path << ": " << strerror(errno);
@@ -691,7 +691,7 @@ protected:
             if (entry.kind.empty()) {
                 entry = {"file", 0644, scene.SavingUser().uid, scene.SavingUser().gid, 1, {}};
                 // A new file takes the group of a folder that hands its group on.
-                struct stat folder {};
+                struct stat folder = {};
                 const std::size_t slash = name.rfind('/');
                 if (stat(scene.Path(slash == std::string::npos ? "." : name.substr(0, slash)).c_str(), &folder) == 0
                     && (folder.st_mode & S_ISGID))
