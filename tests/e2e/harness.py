@@ -149,6 +149,18 @@ def make_move(session, window, clicks):
     return session.wait_for_dialog()
 
 
+# at-spi 2.56 (Debian 13) names a button's role "button", 2.46 (Debian 12)
+# "push button". The accessible tree gives every role one name, so the tests
+# read the same on both.
+BUTTON = "push button"
+ROLE_SPELLINGS = {"button": BUTTON}
+
+
+def role_name(spelled):
+    """The one name the accessible tree uses for a role that at-spi spells so."""
+    return ROLE_SPELLINGS.get(spelled, spelled)
+
+
 def dialog_texts(tree):
     """The texts of the labels in the program's dialogs, read from its accessible tree."""
     texts = []
@@ -640,7 +652,7 @@ def _dump_accessible_tree(pid):
     def walk(obj, depth):
         if obj is None or depth > 40:
             return
-        node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth}
+        node = {"role": role_name(obj.getRoleName()), "name": obj.name or "", "depth": depth}
         try:
             states = obj.getState()
             node["states"] = sorted(pyatspi.stateToString(s) for s in states.getStates())
