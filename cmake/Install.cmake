@@ -36,15 +36,13 @@ if(UNIX AND NOT APPLE)
   # are found by name at run time, so nothing that links would pull them in: Tahoma for the
   # controls from fonts-wine, Liberation Sans standing in for Arial on the map.
   set(mazemap_runtime_depends "qt6-qpa-plugins, fonts-wine, fonts-liberation2")
-  find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
-  if(DPKG_SHLIBDEPS_EXECUTABLE)
-    # The libraries the program links (Qt, the C++ runtime) come from the binary itself.
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${mazemap_runtime_depends}")
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libqt6widgets6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6core6 (>= 6.2), ${mazemap_runtime_depends}")
-  endif()
+  # The libraries the program links (Qt, the C++ runtime, Xlib) come from the binary
+  # itself, through dpkg-shlibdeps, with the names and versions of the release that
+  # builds the package. Without it CPack would leave them out quietly, so
+  # DebChecks.cmake stops the package then.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${mazemap_runtime_depends}")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebChecks.cmake)
 else()
   set(CPACK_GENERATOR ZIP)
 endif()

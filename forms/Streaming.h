@@ -63,6 +63,11 @@ T& As(TComponent& component)
     return static_cast<T&>(component);
 }
 
+// A pointer to a member of C of type M. Spelled as a name, the parameters
+// that take one read alike to every clang-format release.
+template <class C, class M>
+using MemberPointer = M C::*;
+
 // The member that a chain of member pointers leads to from object.
 template <class Object>
 Object& MemberOf(Object& object)
@@ -80,7 +85,7 @@ decltype(auto) MemberOf(Object& object, Member member, Rest... rest)
 // component: SetInt(&TControl::Left), or through nested members for a
 // dotted name, SetInt(&TForm::Font, &TFont::Height) for Font.Height.
 template <class Read, class C, class M, class... Rest>
-auto MemberSetter(Read read, M C::*first, Rest... rest)
+auto MemberSetter(Read read, MemberPointer<C, M> first, Rest... rest)
 {
     return
         [read, first, rest...](TComponent& c, const LayoutValue& v) { MemberOf(As<C>(c).*first, rest...) = read(v); };
@@ -139,7 +144,7 @@ TComponent* MakeComponent(TComponent* owner)
 
 // An event property: the handler, already looked up on the form, goes to the member.
 template <class C>
-auto SetHandler(TNotifyEvent C::*member)
+auto SetHandler(MemberPointer<C, TNotifyEvent> member)
 {
     return [member](TComponent& c, TNotifyEvent e) { As<C>(c).*member = std::move(e); };
 }
@@ -177,7 +182,7 @@ public:
     TFormClass(String className, const char* layout) : className_(std::move(className)), layout_(layout) {}
 
     template <class Form, class T>
-    TFormClass& Field(const String& name, T* Form::*member)
+    TFormClass& Field(const String& name, MemberPointer<Form, T*> member)
     {
         classes_.emplace(T::StaticClass().ClassName(), &T::StaticClass());
         fields_.emplace(name, [member, name](TForm& form, TComponent* component) {

@@ -36,13 +36,18 @@ void DrawExactArrow(
             static_cast<int>(a.ey), color, penWidth, headLength, headWidth);
         return;
     }
-    // Cut the shaft to the view grown by the pen, so that its caps stay
-    // outside; long doubles keep the cut points on the line even when both
+    // Cut the shaft to the view grown far beyond the pen, so that its caps stay
+    // outside and the edges of the cut shaft run long past the view as the
+    // whole one's do: the rasterizer rounds an edge's ends, which on a short
+    // edge moves the pixels beside it (Qt 6.8 then differed from the whole
+    // shaft by a pixel). The cut ends stay well inside what QPainter takes
+    // directly. Long doubles keep the cut points on the line even when both
     // ends lie far off.
     using Real = long double;
     const Real dx = Real(a.ex) - a.sx;
     const Real dy = Real(a.ey) - a.sy;
     const int margin = std::abs(penWidth) + 2;
+    const int cutMargin = static_cast<int>(kDirectCoordinate / 2);
     Real t0 = 0;
     Real t1 = 1;
     // Keeps the part of the shaft where p * t <= q.
@@ -62,8 +67,8 @@ void DrawExactArrow(
         return true;
     };
     painter.setPen(QPen(QColor::fromRgb(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (keep(-dx, a.sx - Real(view.left() - margin)) && keep(dx, Real(view.right() + margin) - a.sx)
-        && keep(-dy, a.sy - Real(view.top() - margin)) && keep(dy, Real(view.bottom() + margin) - a.sy)) {
+    if (keep(-dx, a.sx - Real(view.left() - cutMargin)) && keep(dx, Real(view.right() + cutMargin) - a.sx)
+        && keep(-dy, a.sy - Real(view.top() - cutMargin)) && keep(dy, Real(view.bottom() + cutMargin) - a.sy)) {
         // Each cut point from the nearer end, which is the more exact.
         auto at = [&](Real t) {
             return t < 0.5

@@ -27,7 +27,7 @@ const std::map<String, int>& PointerNames()
 
 // The settings of one value list, under a prefix such as "XValues.".
 template <class T>
-void ValueListProperties(TClassInfo& info, const String& prefix, TChartValueList T::*list)
+void ValueListProperties(TClassInfo& info, const String& prefix, MemberPointer<T, TChartValueList> list)
 {
     info.Property(prefix + "Name", SetText(list, &TChartValueList::Name))
         .Property(prefix + "Order", SetSymbol<TChartListOrder>(OrderNames(), list, &TChartValueList::Order))

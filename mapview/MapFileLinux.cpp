@@ -128,7 +128,7 @@ void FollowLinks(Place& place, const String& fileName)
     // (ELOOP), so that a loop is refused here as open() would refuse it.
     constexpr int kMostHops = 40;
     for (int hops = 0; hops < kMostHops; ++hops) {
-        struct stat st {};
+        struct stat st = {};
         if (Retried([&] { return Sys().fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); })
                 != 0
             || !S_ISLNK(st.st_mode))
@@ -331,7 +331,7 @@ public:
     InPlace TakeOver(const struct stat& old, int oldFd) const
     {
         const int fd = fd_.Get();
-        struct stat now {};
+        struct stat now = {};
         if (Retried([&] { return Sys().fstat(fd, &now); }) != 0)
             return InPlace::OwnerOrMode;
         if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid)
@@ -379,8 +379,8 @@ private:
         // It gets its name through /proc; where that is missing or not ours,
         // a named file is used instead.
         std::string path = "/proc/self/fd/" + std::to_string(fd.Get());
-        struct stat viaProc {};
-        struct stat direct {};
+        struct stat viaProc = {};
+        struct stat direct = {};
         if (Retried([&] { return Sys().fstatat(AT_FDCWD, path.c_str(), &viaProc, 0); }) != 0
             || Retried([&] { return Sys().fstat(fd.Get(), &direct); }) != 0 || viaProc.st_dev != direct.st_dev
             || viaProc.st_ino != direct.st_ino)
@@ -472,7 +472,7 @@ void WriteDevice(const Place& place, const QByteArray& bytes, const String& file
     const FileHandle device(Retried([&] {
         return Sys().openat(place.folder.Get(), place.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0);
     }));
-    struct stat st {};
+    struct stat st = {};
     if (!device.IsOpen() || Retried([&] { return Sys().fstat(device.Get(), &st); }) != 0
         || !(S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         CannotCreate(fileName);
@@ -568,7 +568,7 @@ void ReplaceFile(const Place& place, const QByteArray& bytes, const String& file
         readable = false;
         file = open(O_WRONLY);
     }
-    struct stat old {};
+    struct stat old = {};
     if (!file.IsOpen() || Retried([&] { return Sys().fstat(file.Get(), &old); }) != 0 || !S_ISREG(old.st_mode))
         CannotCreate(fileName);
     // A map that no one may write is kept, also from root.
@@ -613,7 +613,7 @@ void WriteMapFile(const QByteArray& bytes, const String& fileName)
         CannotCreate(fileName);
     FollowLinks(place, fileName);
 
-    struct stat st {};
+    struct stat st = {};
     if (Retried([&] { return Sys().fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
         if (errno != ENOENT)
             CannotCreate(fileName);

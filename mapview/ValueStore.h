@@ -237,11 +237,10 @@ public:
     // The position of an id of the column; ids grow in the order of adding.
     std::uint32_t Find(std::uint32_t id) const
     {
+        auto startsAfter = [](std::uint32_t value, const IdRun& r) { return value < r.first; };
         const IdRun& run = !extra_ || extra_->runs.empty() || id < extra_->runs.front().first
             ? IdRun{firstId_, 0}
-            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, [](std::uint32_t value, const IdRun& r) {
-                  return value < r.first;
-              }) - 1);
+            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, startsAfter) - 1);
         return run.position + (id - run.first);
     }
 

@@ -70,10 +70,6 @@ MAIN_OUTER = (255, 175, 1031, 541)
 PANEL_EMPTY = (960, 480)
 BUTTON_FACE = (240, 240, 240)
 
-# at-spi names a button's role "push button" in 2.46 (Debian 12) and "button"
-# in 2.56 (Debian 13): a test matches either.
-BUTTON_ROLES = ("push button", "button")
-
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
 
 _live_sessions = weakref.WeakSet()
@@ -152,6 +148,18 @@ def make_move(session, window, clicks):
         session.click_named(window, name)
     session.click_named(window, "Button3")
     return session.wait_for_dialog()
+
+
+# at-spi 2.56 (Debian 13) names a button's role "button", 2.46 (Debian 12)
+# "push button". The accessible tree gives every role one name, so the tests
+# read the same on both.
+BUTTON = "push button"
+ROLE_SPELLINGS = {"button": BUTTON}
+
+
+def role_name(spelled):
+    """The one name the accessible tree uses for a role that at-spi spells so."""
+    return ROLE_SPELLINGS.get(spelled, spelled)
 
 
 def dialog_texts(tree):
@@ -668,7 +676,7 @@ def _dump_accessible_tree(pid):
     def walk(obj, depth):
         if obj is None or depth > 40:
             return
-        node = {"role": obj.getRoleName(), "name": obj.name or "", "description": obj.description or "",
+        node = {"role": role_name(obj.getRoleName()), "name": obj.name or "", "description": obj.description or "",
                 "depth": depth}
         try:
             states = obj.getState()

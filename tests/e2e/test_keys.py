@@ -9,10 +9,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import BUTTON_ROLES, GREEN  # noqa: E402
+from harness import BUTTON, GREEN  # noqa: E402
 
 CAPTION = {name: caption for name, (caption, _) in harness.CONTROLS.items()}
-ROLES = {"Button": BUTTON_ROLES, "CheckBox": ("check box",), "RadioButton": ("radio button",)}
+ROLES = {"Button": (BUTTON,), "CheckBox": ("check box",), "RadioButton": ("radio button",)}
 # Tab from "выход": the ten boxes and three buttons; no tunnel is picked yet.
 TAB_CYCLE = ["CheckBox%d" % k for k in range(1, 9)] + ["Button3", "CheckBox9", "CheckBox10", "Button1", "Button2"]
 SOUTH_EAST_MESSAGE = "Вы переместилися по Юго-восточному тунелю."
@@ -80,7 +80,7 @@ class KeyboardTest(unittest.TestCase):
                         self.assertNotIn("checked", node["states"])
                     if kind(name) != "Button":
                         self.assertIn("focusable", node["states"])
-            self.assertIn(harness.wait_for_focused(session, CAPTION["Button2"])["role"], BUTTON_ROLES)
+            self.assertIn(harness.wait_for_focused(session, CAPTION["Button2"])["role"], (BUTTON,))
 
     def test_refusal_move_saves_and_exit_from_the_keyboard_alone(self):
         with harness.Session(accessibility=True) as session:
@@ -152,7 +152,7 @@ class KeyboardTest(unittest.TestCase):
         alerts = [n for n in tree if n["role"] == "alert"]
         self.assertEqual(len(alerts), 1, "the box is no alert: %r" % [n["role"] for n in tree if n["depth"] == 1])
         self.assertEqual(harness.dialog_texts(tree), [text])
-        ok = [n for n in tree if n["role"] in BUTTON_ROLES and n["name"] == "OK"]
+        ok = [n for n in tree if n["role"] == BUTTON and n["name"] == "OK"]
         self.assertEqual(len(ok), 1)
         self.assertIn("focused", ok[0]["states"])
         session.key(dialog, "Return")

@@ -101,7 +101,7 @@ class MoveTest(unittest.TestCase):
             tree = harness.wait_for_dialog_tree(session)
             self.assertEqual(harness.dialog_texts(tree), [NORTH_MESSAGE])
             captions = [caption for caption, _ in harness.CONTROLS.values()]
-            buttons = [n["name"] for n in tree if n["role"] in harness.BUTTON_ROLES and n["name"] not in captions]
+            buttons = [n["name"] for n in tree if n["role"] == harness.BUTTON and n["name"] not in captions]
             self.assertEqual(buttons, ["OK"])
             # While the box is open the boxes are already unticked, the tunnel still picked.
             states = states_by_name(tree, origin)

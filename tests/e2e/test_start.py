@@ -36,7 +36,7 @@ class StartTest(unittest.TestCase):
             self.open_window(session)
             tree = session.accessible_tree()
             focused = [node for node in tree if "focused" in node["states"]]
-            self.assertEqual([(node["role"], node["name"]) for node in focused], [("push button", "выход")])
+            self.assertEqual([(node["role"], node["name"]) for node in focused], [(harness.BUTTON, "выход")])
             # Nothing is ticked or picked yet.
             self.assertEqual([node["name"] for node in tree if "checked" in node["states"]], [])
             # A screen reader hears eight radio buttons and ten check boxes.

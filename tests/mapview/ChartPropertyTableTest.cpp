@@ -21,6 +21,8 @@ constexpr testing_support::PropertyClass Arrows = testing_support::Of<TArrowSeri
 constexpr testing_support::PropertyClass Lines = testing_support::Of<TLineSeries>;
 }  // namespace Made
 
+const std::vector<String> kTwoLines = {"a", "b"};
+
 const PropertyCase kCases[] = {
     {"View3D", Made::Chart, "View3D = False", [](TComponent& c) { return !The<TChart>(c).View3D; }},
     {"Chart3DPercent", Made::Chart, "Chart3DPercent = 7",
@@ -29,9 +31,7 @@ const PropertyCase kCases[] = {
         [](TComponent& c) { return !The<TChart>(c).Legend.Visible; }},
     {"TitleVisible", Made::Chart, "Title.Visible = False", [](TComponent& c) { return !The<TChart>(c).Title.Visible; }},
     {"TitleText", Made::Chart, "Title.Text.Strings = (\n    'a'\n    'b')",
-        [](TComponent& c) {
-            return The<TChart>(c).Title.Text == std::vector<String>{"a", "b"};
-        }},
+        [](TComponent& c) { return The<TChart>(c).Title.Text == kTwoLines; }},
     {"BackWallColor", Made::Chart, "BackWall.Brush.Color = $00123456",
         [](TComponent& c) { return The<TChart>(c).BackWall.Brush.Color == 0x123456u; }},
     {"BackWallStyle", Made::Chart, "BackWall.Brush.Style = bsClear",

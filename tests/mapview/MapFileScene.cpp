@@ -76,7 +76,7 @@ std::string ReadBytes(const std::string& path)
         return "<cannot read>";
     // A huge file is told by its size and its first bytes.
     constexpr std::size_t kMostRead = 64 << 20;
-    struct stat st {};
+    struct stat st = {};
     if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > kMostRead)
         bytes.append("<").append(std::to_string(st.st_size)).append(" bytes>");
     char buffer[65536];
@@ -142,7 +142,7 @@ void AddEntries(const std::string& root, const std::string& prefix, Entries& ent
 {
     for (const std::string& relative : NamesIn(root + "/" + prefix, prefix.empty() ? "" : prefix + "/")) {
         const std::string path = root + "/" + relative;
-        struct stat st {};
+        struct stat st = {};
         Entry& entry = entries[relative];
         if (lstat(path.c_str(), &st) != 0) {
             entry.kind = "gone";
@@ -194,7 +194,7 @@ std::vector<std::string> Names(const Entries& entries)
 
 unsigned ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st = {};
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFF;
 }
 
@@ -309,7 +309,7 @@ QByteArray NewMap() { return EncodeBmp(NewPicture(), 32); }
 void RemoveContents(const std::string& folder)
 {
     for (const std::string& path : NamesIn(folder, folder + "/")) {
-        struct stat st {};
+        struct stat st = {};
         if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             chmod(path.c_str(), 0755);
             RemoveContents(path);
@@ -331,7 +331,7 @@ Entries WithNewMap(Entries entries, const std::vector<std::string>& newMapAt, co
         if (entry.kind.empty()) {
             entry = {"file", 0644, scene.SavingUser().uid, scene.SavingUser().gid, 1, {}, {}, 0};
             // A new file takes the group of a folder that hands its group on.
-            struct stat folder {};
+            struct stat folder = {};
             const std::size_t slash = name.rfind('/');
             if (stat(scene.Path(slash == std::string::npos ? "." : name.substr(0, slash)).c_str(), &folder) == 0
                 && (folder.st_mode & S_ISGID))

@@ -164,7 +164,7 @@ public:
             uid = kOtherUid;
             gid = kOtherGid;
         }
-        struct stat st {};
+        struct stat st = {};
         ASSERT_EQ(lstat(Path(path).c_str(), &st), 0) << path;
         if (st.st_uid != uid || st.st_gid != gid) {
             ASSERT_EQ(lchown(Path(path).c_str(), uid, gid), 0) << path << ": " << strerror(errno);

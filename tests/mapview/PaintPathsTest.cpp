@@ -420,9 +420,12 @@ TEST(PaintClippedArrowTest, CutShaftGivesThePixelsOfTheWholeOne)
 {
     const QRect view(10, 10, 180, 180);
     // Just past the limit, where QPainter still draws the whole arrow exactly.
+    // The last four lost a pixel or more on Qt 6.4 and 6.8 alike when the
+    // shaft was cut close to the view.
     const int ends[][4] = {{100, 100, 40000, 12000}, {-40000, 150, 150, 40}, {50, -35000, 120, 35000},
         {-36000, -36000, 36000, 35000}, {100, 100, -45000, 100}, {-39999, 33333, 39999, -33331},
-        {33000, 33000, 101, 99}};
+        {33000, 33000, 101, 99}, {-39779, 37222, 327, -187}, {-37294, 38059, 277, -191}, {44341, 40805, -148, 4},
+        {-24232, 34345, 262, -115}};
     for (const auto& e : ends) {
         QImage whole(200, 200, QImage::Format_RGB32);
         whole.fill(Qt::white);

@@ -74,9 +74,13 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 echo "   Depends: $depends"
 # The bare package names, without versions, alternatives apart.
 dep_names=" $(echo "$depends" | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/:.*//; s/^ +//; s/ +$//' | tr '\n' ' ') "
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-wine fonts-liberation2; do
+# Debian 13 renamed the Qt libraries' packages for its 64-bit time_t (libqt6core6t64), and
+# either name stands for the same library. libc6, libstdc++6 and libx11-6 come only from
+# dpkg-shlibdeps, so a Depends without them was written without it.
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libx11-6 qt6-qpa-plugins fonts-wine \
+  fonts-liberation2; do
   case "$dep_names" in
-    *" $needed "*) ;;
+    *" $needed "* | *" ${needed}t64 "*) ;;
     *) fail "Depends does not name $needed" ;;
   esac
 done

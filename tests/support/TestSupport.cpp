@@ -2,11 +2,21 @@
 
 #include "forms/Streaming.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 
 namespace testing_support {
+
+bool ActivateWindow(QWidget* window)
+{
+    // The platform hands activation over as an event, so wait for it.
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
 
 QString MakeTempDir()
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class TClassInfo;
 class TComponent;
 
@@ -16,6 +17,10 @@ namespace testing_support {
 
 using ::CloseBy;
 using ::ShownBox;
+
+// Makes window the active window, as the window system does when the user
+// clicks it, and returns once Qt has made it so (false when it never does).
+bool ActivateWindow(QWidget* window);
 
 // A fresh empty folder under the system's temporary folder, removed at exit.
 QString MakeTempDir();

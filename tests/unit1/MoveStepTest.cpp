@@ -208,7 +208,7 @@ protected:
     {
         MainFormTest::SetUp();
         Form1->Show();
-        QApplication::setActiveWindow(Form1->Widget());
+        testing_support::ActivateWindow(Form1->Widget());
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Widget()));
     }
 };

@@ -158,7 +158,7 @@ protected:
     void Activate()
     {
         if (QApplication::activeWindow() != Form1->Widget())
-            QApplication::setActiveWindow(Form1->Widget());
+            testing_support::ActivateWindow(Form1->Widget());
     }
 
     const Target* Find(Kind kind) const

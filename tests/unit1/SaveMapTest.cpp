@@ -218,7 +218,7 @@ TEST_F(SaveMap, AFifoNamedLikeTheMapIsRefusedWithoutWaitingForAReader)
     EXPECT_EQ(boxes[0].text, "Cannot create file 1.bmp.");
     EXPECT_TRUE(boxes[0].errorIcon);
     EXPECT_EQ(StateNow(), before);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(lstat(QFile::encodeName(dir_ + "/1.bmp").constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
