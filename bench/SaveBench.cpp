@@ -85,7 +85,7 @@ void InPlaceSave(benchmark::State& state)
     SaveBitmapFile(Map(), 32, "1.bmp");
     if (link("1.bmp", "copy.bmp") != 0)
         std::abort();
-    struct stat st {};
+    struct stat st = {};
     if (stat("1.bmp", &st) != 0)
         std::abort();
     const off_t earlier = state.range(0) == 0 ? st.st_size : static_cast<off_t>(state.range(0)) << 20;
@@ -106,7 +106,7 @@ BENCHMARK(InPlaceSave)->Arg(0)->Arg(2)->Arg(256)->Arg(1024)->Unit(benchmark::kMi
 void FstatThroughTheTable(benchmark::State& state)
 {
     const int fd = open("/dev/null", O_RDONLY);
-    struct stat st {};
+    struct stat st = {};
     for (auto _ : state)
         benchmark::DoNotOptimize(SaveCalls().fstat(fd, &st));
     close(fd);
@@ -116,7 +116,7 @@ BENCHMARK(FstatThroughTheTable);
 void FstatDirectly(benchmark::State& state)
 {
     const int fd = open("/dev/null", O_RDONLY);
-    struct stat st {};
+    struct stat st = {};
     for (auto _ : state)
         benchmark::DoNotOptimize(fstat(fd, &st));
     close(fd);

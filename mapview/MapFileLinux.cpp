@@ -585,7 +585,7 @@ class FileSizeSignalIgnored {
 public:
     FileSizeSignalIgnored()
     {
-        struct sigaction ignore {};
+        struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         restore_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
@@ -599,7 +599,7 @@ public:
     }
 
 private:
-    struct sigaction previous_ {};
+    struct sigaction previous_ = {};
     bool restore_ = false;
 };
 
