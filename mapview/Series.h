@@ -15,9 +15,9 @@
 // picture whole again.
 
 #include "LookField.h"
-#include "PointOrder.h"
 #include "forms/Classes.h"
 #include "forms/Graphics.h"
+#include "mapview/store/PointOrder.h"
 
 #include <unordered_map>
 

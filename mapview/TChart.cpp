@@ -1,7 +1,7 @@
 #include "TChart.h"
 
-#include "BmpWriter.h"
-#include "MapFile.h"
+#include "mapview/mapfile/BmpWriter.h"
+#include "mapview/mapfile/MapFile.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -11,11 +11,11 @@
 // setters that have the kept picture drawn whole again.
 
 #include "ChartGeometry.h"
-#include "ChartPainter.h"
 #include "LookField.h"
 #include "Series.h"
 #include "forms/Controls.h"
 #include "forms/ExtCtrls.h"
+#include "mapview/painter/ChartPainter.h"
 
 #include <QFont>
 #include <QImage>

@@ -5,7 +5,7 @@
 #include "MapScene.h"
 #include "RandomWalk.h"
 #include "forms/Streaming.h"
-#include "mapview/ChartPainter.h"
+#include "mapview/painter/ChartPainter.h"
 #include "support/Pictures.h"
 #include "support/TestSupport.h"
 

@@ -5,10 +5,10 @@
 #include "MapScene.h"
 #include "RandomWalk.h"
 #include "SplitMix64.h"
-#include "mapview/ArrowPass.h"
-#include "mapview/ChartPainter.h"
-#include "mapview/PaintSupport.h"
-#include "mapview/SquarePass.h"
+#include "mapview/painter/ArrowPass.h"
+#include "mapview/painter/ChartPainter.h"
+#include "mapview/painter/PaintSupport.h"
+#include "mapview/painter/SquarePass.h"
 #include "support/Pictures.h"
 
 #include <QImage>

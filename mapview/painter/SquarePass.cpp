@@ -1,6 +1,6 @@
 #include "SquarePass.h"
 
-#include "TChart.h"
+#include "mapview/TChart.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,9 +16,9 @@
 // rest directly in the image's pixels, a pass for each kind of series
 // (SquarePass.h, ArrowPass.h). Plain exists to check Fast against.
 
-#include "ChartGeometry.h"
 #include "PictureOwners.h"
 #include "forms/Graphics.h"
+#include "mapview/ChartGeometry.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "PaintSupport.h"
 
-#include "TChart.h"
+#include "mapview/TChart.h"
 
 #include <cmath>
 

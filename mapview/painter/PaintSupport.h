@@ -3,11 +3,11 @@
 // column's shown places, pixel access, the clip, the owner buffer they fill
 // and the table of pixels for whole numbers. Not for callers of the painter.
 
-#include "ChartGeometry.h"
 #include "PictureOwners.h"
-#include "Series.h"
 #include "forms/Graphics.h"
 #include "forms/QtColor.h"
+#include "mapview/ChartGeometry.h"
+#include "mapview/Series.h"
 
 #include <QImage>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ArrowPass.h"
 
-#include "TChart.h"
+#include "mapview/TChart.h"
 
 #include <QPainter>
 #include <algorithm>

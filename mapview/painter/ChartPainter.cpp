@@ -3,7 +3,7 @@
 #include "ArrowPass.h"
 #include "PaintSupport.h"
 #include "SquarePass.h"
-#include "TChart.h"
+#include "mapview/TChart.h"
 
 #include <QFontMetrics>
 #include <QPainter>
