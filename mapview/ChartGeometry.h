@@ -10,23 +10,17 @@
 #include <functional>
 #include <vector>
 
-class TChartSeries;
-
 struct AxisRange {
     double min = 0;
     double max = 0;
     bool operator==(const AxisRange&) const = default;
 };
 
-// The fitted ranges of the active series: every point's X and Y, an arrow's
-// end too. No margin. A series without points does not count. A range that
-// would be empty (no points, or all values equal) is widened by 1 on each
-// side so that the mapping never divides by zero.
+// The ranges of both axes (the fitted ones: FitRanges in Series.h).
 struct ChartRanges {
     AxisRange x;
     AxisRange y;
 };
-ChartRanges FitRanges(const std::vector<TChartSeries*>& series);
 
 // Rounds to the nearest whole number, halves away from zero; clamped to
 // +-2^30 so that far-off points stay representable as pixels.

@@ -77,7 +77,7 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     ChartPainter painter;
     PictureOwners owners;
     QImage kept(641, 505, QImage::Format_RGB32);
-    painter.Paint(kept, *scene.chart, ChartPaintMethod::Fast, &owners);
+    painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
     ASSERT_TRUE(owners.valid);
     const int moves = Scaled(c.moves);
     int added = 0;
@@ -92,10 +92,10 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
             walk.RandomMove(scene.series1, scene.series2);
         const ChartRanges now = scene.chart->AxisRanges();
         if (now.x == ranges.x && now.y == ranges.y) {
-            painter.PaintAdded(kept, *scene.chart, owners, counts);
+            painter.PaintAdded(kept, scene.chart->Describe(), owners, counts);
             ++added;
         } else {
-            painter.Paint(kept, *scene.chart, ChartPaintMethod::Fast, &owners);
+            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
         }
         ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
     }
