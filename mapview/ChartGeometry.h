@@ -155,9 +155,9 @@ struct ChartLayout {
 ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics);
 
 // Arrow heads: the two barb ends of an arrow whose shaft runs from (0, 0) to
-// (dx, dy) in pixels. Each barb ends min(round(length), 10) pixels back from
-// the tip along the shaft and 5 pixels to its side, rounded to whole pixels.
-// Only meaningful for a shaft of non-zero length.
+// (dx, dy) in pixels. Each barb ends min(round(length), headLength) pixels
+// back from the tip along the shaft and headWidth / 2 pixels to its side,
+// rounded to whole pixels. Only meaningful for a shaft of non-zero length.
 struct ArrowHead {
     int x1, y1, x2, y2;
 };

@@ -2,6 +2,7 @@
 // into the kept picture; after every move that picture must be the one a
 // whole plain repaint gives.
 
+#include "DirectionSteps.h"
 #include "MapScene.h"
 #include "RandomWalk.h"
 #include "forms/Streaming.h"
@@ -111,15 +112,15 @@ void ToAndFro(RandomWalk& walk, MapScene& scene)
     walk.Move(scene.series1, scene.series2, direction, (1u << direction) | 0x25u);
 }
 
-// Random moves that stay within two rooms of the start each way, so that
-// every room and passage comes back many times.
+// Moves that stay within two rooms of the start each way, so that every
+// room and passage comes back many times. Counted by the walk's own moves,
+// so that every run of a case makes the same ones.
 void InABox(RandomWalk& walk, MapScene& scene)
 {
-    static constexpr int kStepX[8] = {-42, 0, 42, -42, 42, -42, 0, 42};
-    static constexpr int kStepY[8] = {53, 53, 53, 0, 0, -53, -53, -53};
-    static std::uint64_t turn = 0;
-    int taken = static_cast<int>(++turn * 5 % 8);
-    if (std::abs(walk.X() + kStepX[taken]) > 2 * 42 || std::abs(walk.Y() + kStepY[taken]) > 2 * 53)
+    const auto turn = static_cast<std::uint64_t>(walk.Moves()) + 1;
+    int taken = static_cast<int>(turn * 5 % 8);
+    if (std::abs(walk.X() + kDirectionSteps[taken].stepX) > 2 * 42
+        || std::abs(walk.Y() + kDirectionSteps[taken].stepY) > 2 * 53)
         taken = 7 - taken;  // the opposite direction, back into the box
     walk.Move(scene.series1, scene.series2, taken, (1u << taken) | static_cast<unsigned>(turn * 37 % 256));
 }
