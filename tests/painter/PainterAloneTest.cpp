@@ -1,5 +1,6 @@
-// The painter on its own: a description made here, with no chart behind it,
-// drawn in both ways, and the look it asks for where it should show.
+// The painter on its own, in a program that does not link the chart: a
+// description made here, drawn in both ways, and the look it asks for where
+// it should show.
 
 #include "forms/QtColor.h"
 #include "mapview/painter/ChartPainter.h"
