@@ -6,8 +6,8 @@
 // process's peak memory. Last, one call to the system
 // through the save's table of calls and the same call made directly.
 
-#include "mapview/MapFile.h"
-#include "mapview/SystemCalls.h"
+#include "mapview/mapfile/MapFile.h"
+#include "mapview/mapfile/SystemCalls.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

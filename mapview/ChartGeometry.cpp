@@ -1,57 +1,8 @@
 #include "ChartGeometry.h"
 
-#include "Series.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-void Widen(AxisRange& range, bool& any, const TChartValueList& list)
-{
-    if (!list.HasNumbers())
-        return;
-    if (!any) {
-        range = {list.MinValue(), list.MaxValue()};
-        any = true;
-        return;
-    }
-    range.min = std::min(range.min, list.MinValue());
-    range.max = std::max(range.max, list.MaxValue());
-}
-
-void NotEmpty(AxisRange& range, bool any)
-{
-    if (!any)
-        range = {0, 0};
-    if (!(range.max > range.min)) {
-        range.min -= 1;
-        range.max += 1;
-    }
-}
-
-}  // namespace
-
-ChartRanges FitRanges(const std::vector<TChartSeries*>& series)
-{
-    ChartRanges r;
-    bool anyX = false;
-    bool anyY = false;
-    for (const TChartSeries* s : series) {
-        if (!s->Active || s->Count() == 0)
-            continue;
-        Widen(r.x, anyX, s->XValues);
-        Widen(r.y, anyY, s->YValues);
-        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s)) {
-            Widen(r.x, anyX, arrows->EndXValues);
-            Widen(r.y, anyY, arrows->EndYValues);
-        }
-    }
-    NotEmpty(r.x, anyX);
-    NotEmpty(r.y, anyY);
-    return r;
-}
 
 namespace {
 

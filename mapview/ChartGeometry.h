@@ -10,23 +10,17 @@
 #include <functional>
 #include <vector>
 
-class TChartSeries;
-
 struct AxisRange {
     double min = 0;
     double max = 0;
     bool operator==(const AxisRange&) const = default;
 };
 
-// The fitted ranges of the active series: every point's X and Y, an arrow's
-// end too. No margin. A series without points does not count. A range that
-// would be empty (no points, or all values equal) is widened by 1 on each
-// side so that the mapping never divides by zero.
+// The ranges of both axes (the fitted ones: FitRanges in Series.h).
 struct ChartRanges {
     AxisRange x;
     AxisRange y;
 };
-ChartRanges FitRanges(const std::vector<TChartSeries*>& series);
 
 // Rounds to the nearest whole number, halves away from zero; clamped to
 // +-2^30 so that far-off points stay representable as pixels.
@@ -161,9 +155,9 @@ struct ChartLayout {
 ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics);
 
 // Arrow heads: the two barb ends of an arrow whose shaft runs from (0, 0) to
-// (dx, dy) in pixels. Each barb ends min(round(length), 10) pixels back from
-// the tip along the shaft and 5 pixels to its side, rounded to whole pixels.
-// Only meaningful for a shaft of non-zero length.
+// (dx, dy) in pixels. Each barb ends min(round(length), headLength) pixels
+// back from the tip along the shaft and headWidth / 2 pixels to its side,
+// rounded to whole pixels. Only meaningful for a shaft of non-zero length.
 struct ArrowHead {
     int x1, y1, x2, y2;
 };

@@ -118,3 +118,83 @@ int TArrowSeries::AddArrow(double x0, double y0, double x1, double y1, const Str
     const double values[ColumnValues::kMaxFields] = {y0, x1, y1};
     return AddPoint(x0, values, label, color);
 }
+
+SeriesDescription TChartSeries::Describe() const
+{
+    SeriesDescription d;
+    d.active = Active;
+    d.order = &order_;
+    d.seriesColor = SeriesColor;
+    d.x = XValues.Span();
+    d.y = YValues.Span();
+    return d;
+}
+
+SeriesDescription TPointSeries::Describe() const
+{
+    SeriesDescription d = TChartSeries::Describe();
+    d.marks = SeriesMarks::Squares;
+    d.pointerVisible = Pointer.Visible;
+    d.horizSize = Pointer.HorizSize;
+    d.vertSize = Pointer.VertSize;
+    d.penColor = Pointer.Pen.Color;
+    d.penWidth = Pointer.Pen.Width;
+    return d;
+}
+
+SeriesDescription TArrowSeries::Describe() const
+{
+    SeriesDescription d = TPointSeries::Describe();
+    d.marks = SeriesMarks::Arrows;
+    d.endX = EndXValues.Span();
+    d.endY = EndYValues.Span();
+    d.reachX = reachX_;
+    return d;
+}
+
+namespace {
+
+void Widen(AxisRange& range, bool& any, const TChartValueList& list)
+{
+    if (!list.HasNumbers())
+        return;
+    if (!any) {
+        range = {list.MinValue(), list.MaxValue()};
+        any = true;
+        return;
+    }
+    range.min = std::min(range.min, list.MinValue());
+    range.max = std::max(range.max, list.MaxValue());
+}
+
+void NotEmpty(AxisRange& range, bool any)
+{
+    if (!any)
+        range = {0, 0};
+    if (!(range.max > range.min)) {
+        range.min -= 1;
+        range.max += 1;
+    }
+}
+
+}  // namespace
+
+ChartRanges FitRanges(const std::vector<TChartSeries*>& series)
+{
+    ChartRanges r;
+    bool anyX = false;
+    bool anyY = false;
+    for (const TChartSeries* s : series) {
+        if (!s->Active || s->Count() == 0)
+            continue;
+        Widen(r.x, anyX, s->XValues);
+        Widen(r.y, anyY, s->YValues);
+        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s)) {
+            Widen(r.x, anyX, arrows->EndXValues);
+            Widen(r.y, anyY, arrows->EndYValues);
+        }
+    }
+    NotEmpty(r.x, anyX);
+    NotEmpty(r.y, anyY);
+    return r;
+}

@@ -15,9 +15,13 @@
 // picture whole again.
 
 #include "LookField.h"
-#include "PointOrder.h"
 #include "forms/Classes.h"
 #include "forms/Graphics.h"
+#include "mapview/ChartGeometry.h"
+#include "mapview/painter/ChartDescription.h"
+#include "mapview/store/PointOrder.h"
+
+#include <vector>
 
 #include <unordered_map>
 
@@ -50,6 +54,7 @@ public:
     double MinValue() const { return min_; }
     double MaxValue() const { return max_; }
     bool HasNumbers() const { return hasNumbers_; }
+    ValueSpan Span() const { return {hasNumbers_, min_, max_}; }
 
     // The value of the point with an id (ids count the additions from 0).
     double ById(PointOrder::Id id) const;
@@ -143,6 +148,8 @@ public:
     void SetParentChart(TChart* chart);
 
     const PointOrder& Order() const { return order_; }
+    // The series as the painter sees it: its points, its look and its lists' spans.
+    virtual SeriesDescription Describe() const;
     PointOrder::Id IdAt(int index) const { return order_.IdOf(order_.At(index)); }
     TColor ColorById(PointOrder::Id id) const { return order_.ColorOf(order_.Find(id)); }
 
@@ -170,6 +177,7 @@ class TPointSeries : public TChartSeries {
 public:
     explicit TPointSeries(TComponent* owner) : TChartSeries(owner) {}
     static const TClassInfo& StaticClass();
+    SeriesDescription Describe() const override;
     TSeriesPointer Pointer{this};
 };
 
@@ -197,6 +205,7 @@ public:
     int ArrowHeight() const { return Pointer.VertSize; }
 
     int AddArrow(double x0, double y0, double x1, double y1, const String& label = "", TColor color = clTeeColor);
+    SeriesDescription Describe() const override;
 
     // The largest |end - start| of any arrow in X and in Y, so that drawing
     // can tell which columns may reach into view.
@@ -207,3 +216,9 @@ private:
     double reachX_ = 0;
     double reachY_ = 0;
 };
+
+// The fitted ranges of the active series: every point's X and Y, an arrow's
+// end too. No margin. A series without points does not count. A range that
+// would be empty (no points, or all values equal) is widened by 1 on each
+// side so that the mapping never divides by zero.
+ChartRanges FitRanges(const std::vector<TChartSeries*>& series);

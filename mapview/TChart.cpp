@@ -1,7 +1,7 @@
 #include "TChart.h"
 
-#include "BmpWriter.h"
-#include "MapFile.h"
+#include "mapview/mapfile/BmpWriter.h"
+#include "mapview/mapfile/MapFile.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -200,7 +200,23 @@ void TChart::UndoZoom()
     Invalidate();
 }
 
-void TChart::PaintTo(QImage& image, ChartPaintMethod method) const { painter_->Paint(image, *this, method); }
+ChartDescription TChart::Describe() const
+{
+    ChartDescription d;
+    d.ranges = AxisRanges();
+    d.labelFont = labelFont_;
+    d.color = Color;
+    d.bevelOuter = BevelOuter == bvNone ? Bevel::None : BevelOuter == bvRaised ? Bevel::Raised : Bevel::Lowered;
+    d.bevelWidth = BevelWidth;
+    d.backWallSolid = BackWall.Brush.Style == bsSolid;
+    d.backWallColor = BackWall.Brush.Color;
+    d.series.reserve(series_.size());
+    for (const TChartSeries* s : series_)
+        d.series.push_back(s->Describe());
+    return d;
+}
+
+void TChart::PaintTo(QImage& image, ChartPaintMethod method) const { painter_->Paint(image, Describe(), method); }
 
 TChart::PaintedFrom TChart::PaintedFromNow(int width, int height) const
 {
@@ -235,9 +251,9 @@ const QImage& TChart::Picture(int width, int height)
             PaintedFrom now = PaintedFromNow(width, height);
             std::vector<int> firstNew;
             if (!drawWhole_ && owners_.valid && OnlyAdded(now, firstNew))
-                painter_->PaintAdded(picture_, *this, owners_, firstNew);
+                painter_->PaintAdded(picture_, Describe(), owners_, firstNew);
             else
-                painter_->Paint(picture_, *this, ChartPaintMethod::Fast, &owners_);
+                painter_->Paint(picture_, Describe(), ChartPaintMethod::Fast, &owners_);
             painted_ = std::move(now);
             drawWhole_ = false;
         }

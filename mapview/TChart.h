@@ -10,12 +10,12 @@
 // label font, and each series' look) is set through look fields or
 // setters that have the kept picture drawn whole again.
 
-#include "ChartGeometry.h"
-#include "ChartPainter.h"
 #include "LookField.h"
 #include "Series.h"
 #include "forms/Controls.h"
 #include "forms/ExtCtrls.h"
+#include "mapview/ChartGeometry.h"
+#include "mapview/painter/ChartPainter.h"
 
 #include <QFont>
 #include <QImage>
@@ -89,6 +89,9 @@ public:
     QFont LabelFont() const { return labelFont_; }
     void SetLabelFont(const QFont& font);
 
+    // What the painter draws: the ranges in force, the label font, the
+    // look and each series' points and look, as they are now.
+    ChartDescription Describe() const;
     // Draws the whole view into an image of any size.
     void PaintTo(QImage& image, ChartPaintMethod method = ChartPaintMethod::Fast) const;
     // The off-screen picture at the given size: drawn again only when

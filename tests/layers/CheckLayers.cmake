@@ -6,12 +6,25 @@
 #
 #     cmake -DROOT=<source folder> -P CheckLayers.cmake
 
-# layer: its files, the folders its quoted includes may name, and the
-# folders in which it may find a bare name (its own first).
-set(layers forms mapview unit1 app fixtures_forms fixtures_mapview fixtures_unit1)
+# layer: its files, the folders (or single headers) its quoted includes may
+# name, and the folders in which it may find a bare name (its own first).
+set(layers forms mapview_store mapview_mapfile mapview_painter mapview unit1 app fixtures_forms fixtures_mapview
+    fixtures_unit1)
 set(forms_files forms/*.h forms/*.cpp)
 set(forms_allowed forms)
 set(forms_bare forms)
+# The map view's folders: the store and the map file know only forms/, the
+# painter knows the store and the chart's geometry, and the chart on top
+# knows them all.
+set(mapview_store_files mapview/store/*.h mapview/store/*.cpp)
+set(mapview_store_allowed forms)
+set(mapview_store_bare mapview/store)
+set(mapview_mapfile_files mapview/mapfile/*.h mapview/mapfile/*.cpp)
+set(mapview_mapfile_allowed forms)
+set(mapview_mapfile_bare mapview/mapfile)
+set(mapview_painter_files mapview/painter/*.h mapview/painter/*.cpp)
+set(mapview_painter_allowed forms mapview/store mapview/ChartGeometry.h)
+set(mapview_painter_bare mapview/painter)
 set(mapview_files mapview/*.h mapview/*.cpp)
 set(mapview_allowed forms mapview)
 set(mapview_bare mapview)
@@ -48,8 +61,14 @@ foreach(layer IN LISTS layers)
         set(known -1)
         if(name MATCHES "\\.\\.")
           # A path relative to the file can reach any layer.
-        elseif(name MATCHES "^([^/]+)/")
-          list(FIND ${layer}_allowed ${CMAKE_MATCH_1} known)
+        elseif(name MATCHES "/")
+          foreach(allowed IN LISTS ${layer}_allowed)
+            string(LENGTH "${allowed}/" length)
+            string(SUBSTRING "${name}" 0 ${length} start)
+            if(name STREQUAL allowed OR start STREQUAL "${allowed}/")
+              set(known 0)
+            endif()
+          endforeach()
         else()
           foreach(bare IN LISTS ${layer}_bare)
             if(EXISTS ${ROOT}/${bare}/${name})
@@ -69,6 +88,7 @@ endforeach()
 
 if(faults)
   message(FATAL_ERROR "Includes against the layers (forms/ knows only Qt; mapview/ knows forms/; "
+                      "the store and the map file know forms/, the painter the store and the geometry; "
                       "the main form knows both; app/ knows the main form and forms/; "
                       "each fixtures folder keeps to its layer):\n${faults}")
 endif()

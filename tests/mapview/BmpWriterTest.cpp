@@ -1,7 +1,7 @@
 // The BMP encoder: header fields, row order and padding, pixel layout per
 // depth, and a file that an independent decoder (Pillow) reads back.
 
-#include "mapview/BmpWriter.h"
+#include "mapview/mapfile/BmpWriter.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // The picture of the map view, checked pixel by pixel on small scenes.
 
-#include "mapview/ChartPainter.h"
+#include "mapview/painter/ChartPainter.h"
 #include "MapScene.h"
 #include "RandomWalk.h"
-#include "mapview/ArrowPass.h"
+#include "mapview/painter/ArrowPass.h"
 
 #include "forms/SysUtils.h"
 #include "support/Pictures.h"

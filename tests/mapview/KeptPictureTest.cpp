@@ -2,10 +2,11 @@
 // into the kept picture; after every move that picture must be the one a
 // whole plain repaint gives.
 
+#include "DirectionSteps.h"
 #include "MapScene.h"
 #include "RandomWalk.h"
 #include "forms/Streaming.h"
-#include "mapview/ChartPainter.h"
+#include "mapview/painter/ChartPainter.h"
 #include "support/Pictures.h"
 #include "support/TestSupport.h"
 
@@ -77,7 +78,7 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     ChartPainter painter;
     PictureOwners owners;
     QImage kept(641, 505, QImage::Format_RGB32);
-    painter.Paint(kept, *scene.chart, ChartPaintMethod::Fast, &owners);
+    painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
     ASSERT_TRUE(owners.valid);
     const int moves = Scaled(c.moves);
     int added = 0;
@@ -92,10 +93,10 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
             walk.RandomMove(scene.series1, scene.series2);
         const ChartRanges now = scene.chart->AxisRanges();
         if (now.x == ranges.x && now.y == ranges.y) {
-            painter.PaintAdded(kept, *scene.chart, owners, counts);
+            painter.PaintAdded(kept, scene.chart->Describe(), owners, counts);
             ++added;
         } else {
-            painter.Paint(kept, *scene.chart, ChartPaintMethod::Fast, &owners);
+            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
         }
         ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
     }
@@ -111,15 +112,15 @@ void ToAndFro(RandomWalk& walk, MapScene& scene)
     walk.Move(scene.series1, scene.series2, direction, (1u << direction) | 0x25u);
 }
 
-// Random moves that stay within two rooms of the start each way, so that
-// every room and passage comes back many times.
+// Moves that stay within two rooms of the start each way, so that every
+// room and passage comes back many times. Counted by the walk's own moves,
+// so that every run of a case makes the same ones.
 void InABox(RandomWalk& walk, MapScene& scene)
 {
-    static constexpr int kStepX[8] = {-42, 0, 42, -42, 42, -42, 0, 42};
-    static constexpr int kStepY[8] = {53, 53, 53, 0, 0, -53, -53, -53};
-    static std::uint64_t turn = 0;
-    int taken = static_cast<int>(++turn * 5 % 8);
-    if (std::abs(walk.X() + kStepX[taken]) > 2 * 42 || std::abs(walk.Y() + kStepY[taken]) > 2 * 53)
+    const auto turn = static_cast<std::uint64_t>(walk.Moves()) + 1;
+    int taken = static_cast<int>(turn * 5 % 8);
+    if (std::abs(walk.X() + kDirectionSteps[taken].stepX) > 2 * 42
+        || std::abs(walk.Y() + kDirectionSteps[taken].stepY) > 2 * 53)
         taken = 7 - taken;  // the opposite direction, back into the box
     walk.Move(scene.series1, scene.series2, taken, (1u << taken) | static_cast<unsigned>(turn * 37 % 256));
 }

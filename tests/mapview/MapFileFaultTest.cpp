@@ -11,7 +11,7 @@
 
 #include "MapFileScene.h"
 #include "forms/SysUtils.h"
-#include "mapview/SystemCalls.h"
+#include "mapview/mapfile/SystemCalls.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

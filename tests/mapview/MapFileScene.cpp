@@ -1,7 +1,7 @@
 #include "MapFileScene.h"
 #include "forms/SysUtils.h"
-#include "mapview/BmpWriter.h"
-#include "mapview/MapFile.h"
+#include "mapview/mapfile/BmpWriter.h"
+#include "mapview/mapfile/MapFile.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 
 #include "MapFileScene.h"
 #include "forms/SysUtils.h"
-#include "mapview/BmpWriter.h"
+#include "mapview/mapfile/BmpWriter.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>

@@ -2,13 +2,14 @@
 // them must give the pixels of the plain drawing. Deep zooms must keep an
 // arrow on the line that the mapping gives.
 
+#include "DirectionSteps.h"
 #include "MapScene.h"
 #include "RandomWalk.h"
 #include "SplitMix64.h"
-#include "mapview/ArrowPass.h"
-#include "mapview/ChartPainter.h"
-#include "mapview/PaintSupport.h"
-#include "mapview/SquarePass.h"
+#include "mapview/painter/ArrowPass.h"
+#include "mapview/painter/ChartPainter.h"
+#include "mapview/painter/PaintSupport.h"
+#include "mapview/painter/SquarePass.h"
 #include "support/Pictures.h"
 
 #include <QImage>
@@ -140,8 +141,9 @@ void Walk(MapScene& scene, int moves, bool zoomed)
 // coordinates that are not whole numbers.
 void BoxWalk(MapScene& scene, int moves, int side, double unit, double offset)
 {
-    static constexpr int kStepX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    static constexpr int kStepY[8] = {1, 1, 1, 0, 0, -1, -1, -1};
+    // The grid steps in rooms, and the arrows' ends in rooms too.
+    const auto stepX = [](int k) { return kDirectionSteps[k].stepX / 42; };
+    const auto stepY = [](int k) { return kDirectionSteps[k].stepY / 53; };
     const TColor roomColors[] = {clWhite, clBlue, clBlack, clWhite};
     SplitMix64 random(static_cast<std::uint64_t>(moves) * 7 + side);
     auto px = [&](double steps) { return offset + unit * 42 * steps; };
@@ -151,15 +153,15 @@ void BoxWalk(MapScene& scene, int moves, int side, double unit, double offset)
     for (int m = 0; m < moves; ++m) {
         const std::uint64_t r = random.Next();
         int taken = static_cast<int>(r % 8);
-        if (std::abs(x + kStepX[taken]) > side || std::abs(y + kStepY[taken]) > side)
+        if (std::abs(x + stepX(taken)) > side || std::abs(y + stepY(taken)) > side)
             taken = 7 - taken;  // the opposite direction, back into the box
         scene.series1->AddXY(px(x), py(y), "", roomColors[(r >> 8) % 4]);
         for (int k = 0; k < 8; ++k)
             if (k == taken || (r >> (12 + k) & 1))
-                scene.series2->AddArrow(px(x), py(y), px(x + kStepX[k] * 20.0 / 42), py(y + kStepY[k] * 25.0 / 53), "",
-                    k == taken ? clGreen : clRed);
-        x += kStepX[taken];
-        y += kStepY[taken];
+                scene.series2->AddArrow(px(x), py(y), px(x + kDirectionSteps[k].arrowX / 42.0),
+                    py(y + kDirectionSteps[k].arrowY / 53.0), "", k == taken ? clGreen : clRed);
+        x += stepX(taken);
+        y += stepY(taken);
         scene.series1->AddXY(px(x), py(y), "", clYellow);
     }
 }

@@ -1,7 +1,7 @@
 // "сохранить карту" through the real form: the file, its picture, and failures
 // shown by the exception display without changing anything.
 
-#include "mapview/BmpWriter.h"
+#include "mapview/mapfile/BmpWriter.h"
 #include "support/MainFormTest.h"
 #include "support/TestSupport.h"
 

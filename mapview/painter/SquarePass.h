@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-class SquarePass : public painting::SeriesPass<TPointSeries> {
+class SquarePass : public painting::SeriesPass {
 public:
-    void Paint(const painting::PaintTarget& target, const TPointSeries& series) override;
-    void Add(
-        const painting::PaintTarget& target, const TChart& chart, const TPointSeries& series, int firstNew) override;
+    void Paint(const painting::PaintTarget& target, const SeriesDescription& series) override;
+    void Add(const painting::PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series,
+        int firstNew) override;
 
     // Up to this many visible squares they are painted directly, one by one.
     static constexpr int kDirectMarkerLimit = 1500;
@@ -28,8 +28,8 @@ private:
     };
 
     // The stages of Paint, in order (see the plan there).
-    Grid GridFor(const TPointSeries& series, const Clip& clip);
-    void Collect(const TPointSeries& series, const ChartLayout& layout, const Grid& grid);
+    Grid GridFor(const SeriesDescription& series, const Clip& clip);
+    void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid);
     void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void NumberShownSquares(const Grid& grid);
     void RowMaximum(const Grid& grid);

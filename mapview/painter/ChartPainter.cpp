@@ -3,7 +3,6 @@
 #include "ArrowPass.h"
 #include "PaintSupport.h"
 #include "SquarePass.h"
-#include "TChart.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -14,6 +13,8 @@ using namespace painting;
 
 namespace {
 
+int SeriesCount(const ChartDescription& chart) { return static_cast<int>(chart.series.size()); }
+
 Clip ClipOf(const ChartLayout& layout, const QImage& image)
 {
     // The inside of the frame, within the image: on a tiny image the frame may lie partly outside.
@@ -22,25 +23,25 @@ Clip ClipOf(const ChartLayout& layout, const QImage& image)
         std::min(plot.InsideRight(), image.width() - 1), std::min(plot.InsideBottom(), image.height() - 1)};
 }
 
-void PaintBackground(QImage& image, const TChart& chart, const PlotRect& p)
+void PaintBackground(QImage& image, const ChartDescription& chart, const PlotRect& p)
 {
-    image.fill(ToQRgb(chart.Color));
+    image.fill(ToQRgb(chart.color));
     const Pixels px(image);
     const int r = image.width() - 1;
     const int b = image.height() - 1;
-    if (chart.BevelOuter != bvNone) {
-        const bool raised = chart.BevelOuter == bvRaised;
+    if (chart.bevelOuter != Bevel::None) {
+        const bool raised = chart.bevelOuter == Bevel::Raised;
         const QRgb light = ToQRgb(raised ? clBtnHighlight : clBtnShadow);
         const QRgb dark = ToQRgb(raised ? clBtnShadow : clBtnHighlight);
-        for (int k = 0; k < chart.BevelWidth; ++k) {
+        for (int k = 0; k < chart.bevelWidth; ++k) {
             px.Fill(k, k, r - k - 1, k, light);     // top, up to the corner
             px.Fill(k, k, k, b - k - 1, light);     // left
             px.Fill(r - k, k, r - k, b - k, dark);  // right, with both right corners
             px.Fill(k, b - k, r - k, b - k, dark);  // bottom, with the bottom left corner
         }
     }
-    if (chart.BackWall.Brush.Style == bsSolid)
-        px.Fill(p.InsideLeft(), p.InsideTop(), p.InsideRight(), p.InsideBottom(), ToQRgb(chart.BackWall.Brush.Color));
+    if (chart.backWallSolid)
+        px.Fill(p.InsideLeft(), p.InsideTop(), p.InsideRight(), p.InsideBottom(), ToQRgb(chart.backWallColor));
     px.Fill(p.left, p.top, p.right, p.top, kBlack);
     px.Fill(p.left, p.bottom, p.right, p.bottom, kBlack);
     px.Fill(p.left, p.top, p.left, p.bottom, kBlack);
@@ -106,14 +107,14 @@ void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
     }
 }
 
-void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayout& layout, const Clip& clip)
+void PlainMarkers(QPainter& painter, const SeriesDescription& series, const ChartLayout& layout, const Clip& clip)
 {
-    if (!series.Pointer.Visible)
+    if (!series.pointerVisible)
         return;
-    const int hs = series.Pointer.HorizSize;
-    const int vs = series.Pointer.VertSize;
-    const QColor pen = QColor::fromRgb(ToQRgb(series.Pointer.Pen.Color));
-    const PointOrder& order = series.Order();
+    const int hs = series.horizSize;
+    const int vs = series.vertSize;
+    const QColor pen = QColor::fromRgb(ToQRgb(series.penColor));
+    const PointOrder& order = *series.order;
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
         // A square whose centre lies beyond its own size from the view cannot show.
@@ -130,16 +131,16 @@ void PlainMarkers(QPainter& painter, const TPointSeries& series, const ChartLayo
     }
 }
 
-void PlainArrows(QPainter& painter, const TArrowSeries& series, const ChartLayout& layout, const Clip& clip)
+void PlainArrows(QPainter& painter, const SeriesDescription& series, const ChartLayout& layout, const Clip& clip)
 {
-    const PointOrder& order = series.Order();
+    const PointOrder& order = *series.order;
     const QRect view = clip.Rect();
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
         const ExactArrow ends{layout.x.mapping.ExactPixel(order.XOf(p)),
             layout.y.mapping.ExactPixel(order.ValueOf(0, p)), layout.x.mapping.ExactPixel(order.ValueOf(1, p)),
             layout.y.mapping.ExactPixel(order.ValueOf(2, p))};
-        DrawExactArrow(painter, ends, view, ToQRgb(DrawColor(series, order.ColorOf(p))), series.Pointer.Pen.Width,
+        DrawExactArrow(painter, ends, view, ToQRgb(DrawColor(series, order.ColorOf(p))), series.penWidth,
             series.ArrowHeight(), series.ArrowWidth());
     }
 }
@@ -183,10 +184,10 @@ LabelMetrics MetricsOf(const QFont& font)
 ChartPainter::ChartPainter() : squares_(std::make_unique<SquarePass>()), arrows_(std::make_unique<ArrowPass>()) {}
 ChartPainter::~ChartPainter() = default;
 
-void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod method, PictureOwners* owners)
+void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPaintMethod method, PictureOwners* owners)
 {
-    const QFont font = chart.LabelFont();
-    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.AxisRanges(), MetricsOf(font));
+    const QFont& font = chart.labelFont;
+    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(font));
     PaintBackground(image, chart, layout.plot);
     PaintAxes(image, layout, font);
 
@@ -194,9 +195,9 @@ void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod me
     if (owners) {
         owners->stride = image.bytesPerLine() / 4;
         owners->pixels.assign(static_cast<std::size_t>(owners->stride) * image.height(), 0);
-        owners->valid = method == ChartPaintMethod::Fast && chart.SeriesCount() < PictureOwners::kMaxSeries;
-        for (int i = 0; i < chart.SeriesCount(); ++i)
-            owners->valid = owners->valid && chart.Series(i)->Count() <= static_cast<int>(PictureOwners::kIdMask);
+        owners->valid = method == ChartPaintMethod::Fast && SeriesCount(chart) < PictureOwners::kMaxSeries;
+        for (const SeriesDescription& s : chart.series)
+            owners->valid = owners->valid && s.Count() <= static_cast<int>(PictureOwners::kIdMask);
         if (owners->valid)
             target = {owners->pixels.data(), owners->stride, 0};
     }
@@ -209,48 +210,53 @@ void ChartPainter::Paint(QImage& image, const TChart& chart, ChartPaintMethod me
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setClipRect(clip.Rect());
-        for (int i = 0; i < chart.SeriesCount(); ++i) {
-            const TChartSeries* s = chart.Series(i);
-            if (!s->Active)
+        for (const SeriesDescription& s : chart.series) {
+            if (!s.active)
                 continue;
-            if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
-                PlainArrows(painter, *arrows, layout, clip);
-            else if (auto* points = dynamic_cast<const TPointSeries*>(s))
-                PlainMarkers(painter, *points, layout, clip);
+            if (s.marks == SeriesMarks::Arrows)
+                PlainArrows(painter, s, layout, clip);
+            else if (s.marks == SeriesMarks::Squares)
+                PlainMarkers(painter, s, layout, clip);
         }
         return;
     }
-    for (int i = 0; i < chart.SeriesCount(); ++i) {
-        const TChartSeries* s = chart.Series(i);
-        if (!s->Active)
+    for (int i = 0; i < SeriesCount(chart); ++i) {
+        const SeriesDescription& s = chart.series[i];
+        SeriesPass* pass = PassFor(s.marks);
+        if (!s.active || !pass)
             continue;
         target.tag = PictureOwners::TagOf(i);
-        const PaintTarget into{image, layout, clip, target};
-        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
-            arrows_->Paint(into, *arrows);
-        else if (auto* points = dynamic_cast<const TPointSeries*>(s))
-            squares_->Paint(into, *points);
+        pass->Paint({image, layout, clip, target}, s);
     }
 }
 
 void ChartPainter::PaintAdded(
-    QImage& image, const TChart& chart, PictureOwners& owners, const std::vector<int>& firstNew)
+    QImage& image, const ChartDescription& chart, PictureOwners& owners, const std::vector<int>& firstNew)
 {
-    const ChartLayout layout =
-        ComputeLayout(image.width(), image.height(), chart.AxisRanges(), MetricsOf(chart.LabelFont()));
+    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(chart.labelFont));
     const Clip clip = ClipOf(layout, image);
     if (clip.Empty())
         return;
     OwnerTarget target{owners.pixels.data(), owners.stride, 0};
-    for (int i = 0; i < chart.SeriesCount(); ++i) {
-        const TChartSeries* s = chart.Series(i);
-        if (!s->Active || firstNew[i] >= s->Count())
+    for (int i = 0; i < SeriesCount(chart); ++i) {
+        const SeriesDescription& s = chart.series[i];
+        SeriesPass* pass = PassFor(s.marks);
+        if (!s.active || !pass || firstNew[i] >= s.Count())
             continue;
         target.tag = PictureOwners::TagOf(i);
-        const PaintTarget into{image, layout, clip, target};
-        if (auto* arrows = dynamic_cast<const TArrowSeries*>(s))
-            arrows_->Add(into, chart, *arrows, firstNew[i]);
-        else if (auto* points = dynamic_cast<const TPointSeries*>(s))
-            squares_->Add(into, chart, *points, firstNew[i]);
+        pass->Add({image, layout, clip, target}, chart, s, firstNew[i]);
     }
+}
+
+SeriesPass* ChartPainter::PassFor(SeriesMarks marks) const
+{
+    switch (marks) {
+    case SeriesMarks::Squares:
+        return squares_.get();
+    case SeriesMarks::Arrows:
+        return arrows_.get();
+    case SeriesMarks::None:
+        break;
+    }
+    return nullptr;
 }

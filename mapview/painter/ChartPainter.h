@@ -1,14 +1,15 @@
 #pragma once
 // The drawing of the map view into a QImage: one function for the screen,
-// the exported file and the tests.
+// the exported file and the tests. It draws what a ChartDescription holds
+// and knows no widget: the chart describes itself and calls it.
 //
 // Drawn, in this order: the background in the chart's colour with its bevel,
 // the plot frame (and the back wall when its brush is solid), the grid, axis
 // lines, ticks and labels of the bottom and left axes, then the series in
-// their order: a point series as its squares (TPointSeries::Pointer, black
-// 1-pixel border), an arrow series as its arrows (pen of Pointer.Pen.Width,
-// open V head of ArrowHeight x ArrowWidth). Line series are not drawn (the
-// map's are invisible anchors). Series marks, titles and legends are not
+// their order: squares (half sizes horizSize x vertSize, a 1-pixel border in
+// the pen's colour), arrows (a line of the pen's width, an open V head of
+// ArrowHeight x ArrowWidth). A series without marks is not drawn (the map's
+// line series are invisible anchors). Series marks, titles and legends are not
 // drawn. Squares and arrows are clipped to the inside of the plot frame.
 //
 // Two methods give the same pixels: Plain paints every square and arrow in
@@ -16,9 +17,10 @@
 // rest directly in the image's pixels, a pass for each kind of series
 // (SquarePass.h, ArrowPass.h). Plain exists to check Fast against.
 
-#include "ChartGeometry.h"
+#include "ChartDescription.h"
 #include "PictureOwners.h"
 #include "forms/Graphics.h"
+#include "mapview/ChartGeometry.h"
 
 #include <QFont>
 #include <QImage>
@@ -26,12 +28,11 @@
 #include <memory>
 #include <vector>
 
-class TChart;
-class TChartSeries;
-class TPointSeries;
-class TArrowSeries;
 class SquarePass;
 class ArrowPass;
+namespace painting {
+class SeriesPass;
+}
 
 enum class ChartPaintMethod { Fast, Plain };
 
@@ -44,19 +45,23 @@ public:
     ChartPainter();
     ~ChartPainter();
 
-    // Draws the whole view of the chart into the image (Format_RGB32 or
+    // Draws the whole view of the chart described into the image (Format_RGB32 or
     // Format_ARGB32), filling all of it. The layout is that of the image's size.
     // With owners, the fast drawing also records which point shows at each pixel.
-    void Paint(QImage& image, const TChart& chart, ChartPaintMethod method = ChartPaintMethod::Fast,
+    void Paint(QImage& image, const ChartDescription& chart, ChartPaintMethod method = ChartPaintMethod::Fast,
         PictureOwners* owners = nullptr);
     // Paints the points added since a Paint with owners, the ranges and look
     // unchanged: those with ids from firstNew[i] on in the chart's series i.
     // Each pixel a new point covers takes it only where it lies over the
     // pixel's owner in the order of painting, so the picture is the same as
     // a whole new Paint.
-    void PaintAdded(QImage& image, const TChart& chart, PictureOwners& owners, const std::vector<int>& firstNew);
+    void PaintAdded(
+        QImage& image, const ChartDescription& chart, PictureOwners& owners, const std::vector<int>& firstNew);
 
 private:
+    // The pass that paints a series' marks; none for a series without.
+    painting::SeriesPass* PassFor(SeriesMarks marks) const;
+
     std::unique_ptr<SquarePass> squares_;
     std::unique_ptr<ArrowPass> arrows_;
 };

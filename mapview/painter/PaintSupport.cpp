@@ -1,7 +1,5 @@
 #include "PaintSupport.h"
 
-#include "TChart.h"
-
 #include <cmath>
 
 namespace painting {
@@ -34,15 +32,15 @@ bool PixelTable::Cover(const AxisMapping& mapping, double lo, double hi, std::si
     return true;
 }
 
-void TakePalette(const TChartSeries& series, std::vector<QRgb>& palette)
+void TakePalette(const SeriesDescription& series, std::vector<QRgb>& palette)
 {
-    const std::vector<TColor>& colors = series.Order().Palette().Colors();
+    const std::vector<TColor>& colors = series.order->Palette().Colors();
     palette.resize(colors.size());
     for (std::size_t i = 0; i < colors.size(); ++i)
         palette[i] = ToQRgb(DrawColor(series, colors[i]));
 }
 
-bool LiesOver(const TChart& chart, std::uint32_t paintedTag, double x, std::uint32_t id, std::uint32_t owner)
+bool LiesOver(const ChartDescription& chart, std::uint32_t paintedTag, double x, std::uint32_t id, std::uint32_t owner)
 {
     if (owner == 0)
         return true;
@@ -50,7 +48,7 @@ bool LiesOver(const TChart& chart, std::uint32_t paintedTag, double x, std::uint
     if (tag != paintedTag)
         return paintedTag > tag;
     const std::uint32_t ownerId = owner & PictureOwners::kIdMask;
-    const PointOrder& order = chart.Series(PictureOwners::SlotOf(tag))->Order();
+    const PointOrder& order = *chart.series[PictureOwners::SlotOf(tag)].order;
     const double ownerX = order.XOf(order.Find(ownerId));
     if (x == ownerX || (std::isnan(x) && std::isnan(ownerX)))
         return id > ownerId;

@@ -1,7 +1,5 @@
 #include "SquarePass.h"
 
-#include "TChart.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -35,17 +33,17 @@ void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::
 // top square as the largest number within a square's size of centres
 // around it (a sliding window maximum: the row maximum, then the column
 // maximum), and fill the pixel with that square's border or inside.
-void SquarePass::Paint(const PaintTarget& target, const TPointSeries& series)
+void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& series)
 {
     owners_ = target.owners;
-    if (!series.Pointer.Visible || series.Count() == 0)
+    if (!series.pointerVisible || series.Count() == 0)
         return;
     TakePalette(series, palette_);
     const Grid grid = GridFor(series, target.clip);
     Collect(series, target.layout, grid);
     if (listed_.empty())
         return;
-    const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
+    const QRgb pen = ToQRgb(series.penColor);
     if (listed_.size() <= static_cast<std::size_t>(kDirectMarkerLimit)) {
         PaintDirectly(target.image, grid, pen, target.clip);
         ClearGrid();
@@ -58,13 +56,13 @@ void SquarePass::Paint(const PaintTarget& target, const TPointSeries& series)
     Fill(target.image, grid, pen, target.clip);
 }
 
-SquarePass::Grid SquarePass::GridFor(const TPointSeries& series, const Clip& clip)
+SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip& clip)
 {
     // A square can only show if its centre is within the inside of the frame
     // and a square's half size around it.
     Grid grid;
-    grid.halfWidth = std::max<int>(0, series.Pointer.HorizSize);
-    grid.halfHeight = std::max<int>(0, series.Pointer.VertSize);
+    grid.halfWidth = std::max<int>(0, series.horizSize);
+    grid.halfHeight = std::max<int>(0, series.vertSize);
     grid.left = clip.left - grid.halfWidth;
     grid.top = clip.top - grid.halfHeight;
     grid.width = clip.right - clip.left + 1 + 2 * grid.halfWidth;
@@ -76,7 +74,7 @@ SquarePass::Grid SquarePass::GridFor(const TPointSeries& series, const Clip& cli
     return grid;
 }
 
-void SquarePass::Collect(const TPointSeries& series, const ChartLayout& layout, const Grid& grid)
+void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid)
 {
     // Walk the squares that can show, in index order; a later square at the
     // same centre hides an earlier one completely, so each cell keeps the
@@ -85,9 +83,8 @@ void SquarePass::Collect(const TPointSeries& series, const ChartLayout& layout, 
     const AxisMapping& my = layout.y.mapping;
     const double a = mx.FromPixel(grid.left - 1);
     const double b = mx.FromPixel(grid.left + grid.width);
-    const int fields = series.Order().Fields();
-    const PixelTable::Lookup ty = series.YValues.HasNumbers()
-            && tableY_.Cover(my, series.YValues.MinValue(), series.YValues.MaxValue(), series.Count())
+    const int fields = series.order->Fields();
+    const PixelTable::Lookup ty = series.y.hasNumbers && tableY_.Cover(my, series.y.min, series.y.max, series.Count())
         ? tableY_.View()
         : PixelTable::Lookup{};
     const bool withIds = owners_.bits != nullptr;  // ids only name the owners
@@ -96,7 +93,7 @@ void SquarePass::Collect(const TPointSeries& series, const ChartLayout& layout, 
     listed_.clear();
     columns_.clear();
     columnX_.clear();
-    series.Order().ForEachColumn(std::min(a, b), std::max(a, b), [&](double x, const ColumnValues& values) {
+    series.order->ForEachColumn(std::min(a, b), std::max(a, b), [&](double x, const ColumnValues& values) {
         columns_.push_back(&values);
         columnX_.push_back(x);
     });
@@ -295,18 +292,19 @@ void SquarePass::Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& cli
     }
 }
 
-void SquarePass::Add(const PaintTarget& target, const TChart& chart, const TPointSeries& series, int firstNew)
+void SquarePass::Add(
+    const PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series, int firstNew)
 {
     owners_ = target.owners;
     QImage& image = target.image;
     const ChartLayout& layout = target.layout;
     const Clip& clip = target.clip;
-    if (!series.Pointer.Visible)
+    if (!series.pointerVisible)
         return;
-    const int halfWidth = std::max<int>(0, series.Pointer.HorizSize);
-    const int halfHeight = std::max<int>(0, series.Pointer.VertSize);
-    const QRgb pen = ToQRgb(series.Pointer.Pen.Color);
-    const PointOrder& order = series.Order();
+    const int halfWidth = std::max<int>(0, series.horizSize);
+    const int halfHeight = std::max<int>(0, series.vertSize);
+    const QRgb pen = ToQRgb(series.penColor);
+    const PointOrder& order = *series.order;
     const Pixels px(image);
     for (int id = firstNew; id < series.Count(); ++id) {
         const PointOrder::Place place = order.Find(static_cast<PointOrder::Id>(id));

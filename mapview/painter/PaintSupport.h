@@ -1,13 +1,15 @@
 #pragma once
 // What the painter's passes share: their face, colours, the walk over a
 // column's shown places, pixel access, the clip, the owner buffer they fill
-// and the table of pixels for whole numbers. Not for callers of the painter.
+// and the table of pixels for whole numbers. Not for callers of the painter:
+// the build shows it only to the painter's own folder and, through
+// mapview_painter_inside, to the tests of its passes.
 
-#include "ChartGeometry.h"
+#include "ChartDescription.h"
 #include "PictureOwners.h"
-#include "Series.h"
 #include "forms/Graphics.h"
 #include "forms/QtColor.h"
+#include "mapview/ChartGeometry.h"
 
 #include <QImage>
 #include <algorithm>
@@ -16,14 +18,12 @@
 #include <type_traits>
 #include <vector>
 
-class TChart;
-
 namespace painting {
 
 // The colour a point is drawn in: its own, or the series' own for clTeeColor.
-inline TColor DrawColor(const TChartSeries& series, TColor color)
+inline TColor DrawColor(const SeriesDescription& series, TColor color)
 {
-    return color == clTeeColor ? series.SeriesColor : color;
+    return color == clTeeColor ? series.seriesColor : color;
 }
 
 // Calls f with a column's arrays of numbers, as integers or as doubles,
@@ -125,26 +125,26 @@ struct PaintTarget {
     OwnerTarget owners;
 };
 
-// The face of a pass over the series of one kind.
-template <class S>
+// The face of a pass over the series of one kind of marks.
 class SeriesPass {
 public:
     virtual ~SeriesPass() = default;
     // Paints every mark of the series that can show, as the plain drawing
     // would in index order, and records its owners when asked.
-    virtual void Paint(const PaintTarget& target, const S& series) = 0;
+    virtual void Paint(const PaintTarget& target, const SeriesDescription& series) = 0;
     // Paints the marks with ids from firstNew on over a kept picture whose
-    // owners the target holds; the chart tells which owner lies over which.
-    virtual void Add(const PaintTarget& target, const TChart& chart, const S& series, int firstNew) = 0;
+    // owners the target holds; the chart's series tell which owner lies over which.
+    virtual void Add(
+        const PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series, int firstNew) = 0;
 };
 
 // Whether a point of the series tagged tag, at X with its id, lies over the
 // point that owns a pixel: a later series, a greater X, or at equal X added
 // later. A NaN X sorts after every number.
-bool LiesOver(const TChart& chart, std::uint32_t tag, double x, std::uint32_t id, std::uint32_t owner);
+bool LiesOver(const ChartDescription& chart, std::uint32_t tag, double x, std::uint32_t id, std::uint32_t owner);
 
 // The drawing colours of the series' palette.
-void TakePalette(const TChartSeries& series, std::vector<QRgb>& palette);
+void TakePalette(const SeriesDescription& series, std::vector<QRgb>& palette);
 
 // The pixels of the whole numbers lo..hi on one axis: a big map holds
 // many points on few distinct values, and a look-up is cheaper than the

@@ -1,7 +1,5 @@
 #include "ArrowPass.h"
 
-#include "TChart.h"
-
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -307,7 +305,7 @@ void ArrowPass::CollectInView(const Walk& walk, const ColumnValues& values, int 
 }
 
 template <class Y, class EX, class EY>
-std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int sx,
+std::size_t ArrowPass::KeepLatest(const Walk& walk, const SeriesDescription& series, const ColumnValues& values, int sx,
     double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors)
 {
     constexpr int kSeenSide = 2 * kSeenShape + 1;
@@ -363,46 +361,46 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const TArrowSeries& series, 
     return survivors;
 }
 
-ArrowPass::Walk ArrowPass::Prepare(const TArrowSeries& series, const ChartLayout& layout, const Clip& clip)
+ArrowPass::Walk ArrowPass::Prepare(const SeriesDescription& series, const ChartLayout& layout, const Clip& clip)
 {
-    const int pen = series.Pointer.Pen.Width;
+    const int pen = series.penWidth;
     const int headLength = series.ArrowHeight();
     const int headWidth = series.ArrowWidth();
     UseStamps(pen, headLength, headWidth);
     TakePalette(series, palette_);
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
-    const PixelTable::Lookup tx = series.EndXValues.HasNumbers()
-            && tableX_.Cover(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), series.Count())
+    const PixelTable::Lookup tx =
+        series.endX.hasNumbers && tableX_.Cover(mx, series.endX.min, series.endX.max, series.Count())
         ? tableX_.View()
         : PixelTable::Lookup{};
-    const PixelTable::Lookup ty = series.YValues.HasNumbers() && series.EndYValues.HasNumbers()
-            && tableY_.Cover(my, std::min(series.YValues.MinValue(), series.EndYValues.MinValue()),
-                std::max(series.YValues.MaxValue(), series.EndYValues.MaxValue()), series.Count())
+    const PixelTable::Lookup ty = series.y.hasNumbers && series.endY.hasNumbers
+            && tableY_.Cover(
+                my, std::min(series.y.min, series.endY.min), std::max(series.y.max, series.endY.max), series.Count())
         ? tableY_.View()
         : PixelTable::Lookup{};
     // How far an arrow's pixels reach beyond its two ends: head and pen.
     const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
     // An arrow whose ends both lie within the view widened by its reach
     // always reaches into it: when every end does, no arrow is culled.
-    const bool allInView = tx.pixels && ty.pixels && series.XValues.HasNumbers()
-        && InView(mx, series.XValues.MinValue(), series.XValues.MaxValue(), clip.left - reach, clip.right + reach)
-        && InView(mx, series.EndXValues.MinValue(), series.EndXValues.MaxValue(), clip.left - reach, clip.right + reach)
+    const bool allInView = tx.pixels && ty.pixels && series.x.hasNumbers
+        && InView(mx, series.x.min, series.x.max, clip.left - reach, clip.right + reach)
+        && InView(mx, series.endX.min, series.endX.max, clip.left - reach, clip.right + reach)
         && InView(my, ty.lo, ty.lo + tableY_.Size() - 1, clip.top - reach, clip.bottom + reach);
     const int seenTop = clip.top - reach - kSeenShape;
     seen_.resize(static_cast<std::size_t>(clip.bottom + reach + kSeenShape - seenTop + 1));
-    return {mx, my, tx, ty, clip, reach, seenTop, allInView, series.Order().Fields(), pen, headLength, headWidth};
+    return {mx, my, tx, ty, clip, reach, seenTop, allInView, series.order->Fields(), pen, headLength, headWidth};
 }
 
-void ArrowPass::ListColumns(const TArrowSeries& series, const Walk& walk)
+void ArrowPass::ListColumns(const SeriesDescription& series, const Walk& walk)
 {
     // The start X within the view widened by the head and the longest arrow of the series.
-    const double reachX = series.MaxReachX();
+    const double reachX = series.reachX;
     const double a = walk.mx.FromPixel(walk.clip.left - walk.reach - 1);
     const double b = walk.mx.FromPixel(walk.clip.right + walk.reach + 1);
     columns_.clear();
     columnX_.clear();
-    series.Order().ForEachColumn(
+    series.order->ForEachColumn(
         std::min(a, b) - reachX, std::max(a, b) + reachX, [&](double x, const ColumnValues& values) {
             columns_.push_back(&values);
             columnX_.push_back(x);
@@ -430,8 +428,8 @@ void ArrowPass::CollectPixelColumn(const Walk& walk, std::size_t first, std::siz
     columnStarts_.push_back(candidateCount_);
 }
 
-std::size_t ArrowPass::KeepPixelColumn(
-    const TArrowSeries& series, const Walk& walk, std::size_t first, std::size_t end, int sx, std::size_t survivors)
+std::size_t ArrowPass::KeepPixelColumn(const SeriesDescription& series, const Walk& walk, std::size_t first,
+    std::size_t end, int sx, std::size_t survivors)
 {
     shapes_.Clear();
     std::fill(seen_.begin(), seen_.end(), 0);
@@ -491,7 +489,7 @@ void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, std::size_t surv
 // copying each shape's stamp, drawn once with QPainter; shapes too large for
 // a stamp, and arrows whose ends lie too far off, are drawn with QPainter as
 // the plain drawing draws them.
-void ArrowPass::Paint(const PaintTarget& target, const TArrowSeries& series)
+void ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series)
 {
     owners_ = target.owners;
     if (series.Count() == 0)
@@ -512,17 +510,18 @@ void ArrowPass::Paint(const PaintTarget& target, const TArrowSeries& series)
     PaintSurvivors(target.image, walk, survivors);
 }
 
-void ArrowPass::Add(const PaintTarget& target, const TChart& chart, const TArrowSeries& series, int firstNew)
+void ArrowPass::Add(
+    const PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series, int firstNew)
 {
     owners_ = target.owners;
     QImage& image = target.image;
     const ChartLayout& layout = target.layout;
     const Clip& clip = target.clip;
-    const int pen = series.Pointer.Pen.Width;
+    const int pen = series.penWidth;
     const int headLength = series.ArrowHeight();
     const int headWidth = series.ArrowWidth();
     UseStamps(pen, headLength, headWidth);
-    const PointOrder& order = series.Order();
+    const PointOrder& order = *series.order;
     const AxisMapping& mx = layout.x.mapping;
     const AxisMapping& my = layout.y.mapping;
     const QRect view = clip.Rect();

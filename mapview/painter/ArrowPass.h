@@ -33,11 +33,11 @@ bool NeedsClipping(const ExactArrow& arrow);
 void DrawExactArrow(QPainter& painter, const ExactArrow& arrow, const QRect& view, QRgb color, int penWidth,
     int headLength, int headWidth);
 
-class ArrowPass : public painting::SeriesPass<TArrowSeries> {
+class ArrowPass : public painting::SeriesPass {
 public:
-    void Paint(const painting::PaintTarget& target, const TArrowSeries& series) override;
-    void Add(
-        const painting::PaintTarget& target, const TChart& chart, const TArrowSeries& series, int firstNew) override;
+    void Paint(const painting::PaintTarget& target, const SeriesDescription& series) override;
+    void Add(const painting::PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series,
+        int firstNew) override;
 
     // Arrow shapes up to this many pixels across are kept and copied; larger ones are drawn with QPainter.
     static constexpr int kLargestStamp = 2048;
@@ -96,13 +96,13 @@ private:
     };
 
     // The stages of Paint, in order (see the plan there).
-    Walk Prepare(const TArrowSeries& series, const ChartLayout& layout, const Clip& clip);
+    Walk Prepare(const SeriesDescription& series, const ChartLayout& layout, const Clip& clip);
     // Lists the columns whose arrows may reach into view, in columns_.
-    void ListColumns(const TArrowSeries& series, const Walk& walk);
+    void ListColumns(const SeriesDescription& series, const Walk& walk);
     // Reads the candidates of the columns first .. end - 1, which share the start pixel column sx.
     void CollectPixelColumn(const Walk& walk, std::size_t first, std::size_t end, int sx);
     // Appends the candidates not covered by a later one to arrows_; returns the new number of survivors.
-    std::size_t KeepPixelColumn(const TArrowSeries& series, const Walk& walk, std::size_t first, std::size_t end,
+    std::size_t KeepPixelColumn(const SeriesDescription& series, const Walk& walk, std::size_t first, std::size_t end,
         int sx, std::size_t survivors);
     void PaintSurvivors(QImage& image, const Walk& walk, std::size_t survivors);
 
@@ -116,8 +116,8 @@ private:
     // The same when every end lies within the view and the column is whole.
     void CollectInView(const Walk& walk, const ColumnValues& values, int sx);
     template <class Y, class EX, class EY>
-    std::size_t KeepLatest(const Walk& walk, const TArrowSeries& series, const ColumnValues& values, int sx, double x,
-        std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
+    std::size_t KeepLatest(const Walk& walk, const SeriesDescription& series, const ColumnValues& values, int sx,
+        double x, std::size_t column, const Y* ys, const EX* exs, const EY* eys, std::size_t survivors);
 
     Stamp* StampFor(int dx, int dy);
     void UseStamps(int pen, int headLength, int headWidth);
