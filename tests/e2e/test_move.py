@@ -158,11 +158,20 @@ class MoveTest(unittest.TestCase):
             session.start_program()
             window = session.wait_for_main_window()
             dialog, _ = harness.make_move(session, window, NORTH_AND_EAST_BY_NORTH)
-            outer = session.outer_rect(dialog)
-            centre = (outer.x + outer.width / 2, outer.y + outer.height / 2)
             screen_centre = (harness.SCREEN_WIDTH / 2, harness.SCREEN_HEIGHT / 2)
-            self.assertLessEqual(abs(centre[0] - screen_centre[0]), 1, "outer box %r" % (outer,))
-            self.assertLessEqual(abs(centre[1] - screen_centre[1]), 1, "outer box %r" % (outer,))
+            last = []
+
+            # The box centres itself again once the window manager has framed it,
+            # which on a busy machine can come a moment after it shows.
+            def centred():
+                outer = session.outer_rect(dialog)
+                last[:] = [outer]
+                centre = (outer.x + outer.width / 2, outer.y + outer.height / 2)
+                return abs(centre[0] - screen_centre[0]) <= 1 and abs(centre[1] - screen_centre[1]) <= 1
+            try:
+                harness.poll("the box centred on the screen", centred, harness.WINDOW_TIMEOUT)
+            except harness.HarnessError:
+                self.fail("outer box %r, not centred on the screen" % (last[0],))
 
 
 if __name__ == "__main__":
