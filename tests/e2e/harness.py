@@ -162,6 +162,20 @@ def role_name(spelled):
     return ROLE_SPELLINGS.get(spelled, spelled)
 
 
+def controls_by_place(tree, origin):
+    """Component name -> accessible node. Captions repeat ("тунель"), so controls
+    are matched by caption and by place; origin is the client area's top-left on the screen."""
+    found = {}
+    for node in tree:
+        if not node.get("extents"):
+            continue
+        x, y = node["extents"][0] - origin[0], node["extents"][1] - origin[1]
+        for name, (caption, (left, top, width, height)) in CONTROLS.items():
+            if node["name"] == caption and left <= x < left + width and top <= y < top + height:
+                found[name] = node
+    return found
+
+
 def dialog_texts(tree):
     """The texts of the labels in the program's dialogs, read from its accessible tree."""
     texts = []

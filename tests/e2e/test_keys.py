@@ -24,20 +24,6 @@ def kind(name):
     return name.rstrip("0123456789")
 
 
-def controls_by_place(tree, origin):
-    """Component name -> accessible node, matched by caption and place (the
-    tunnels share one caption); origin is the client area's top-left on the screen."""
-    found = {}
-    for node in tree:
-        if not node.get("extents"):
-            continue
-        x, y = node["extents"][0] - origin[0], node["extents"][1] - origin[1]
-        for name, (caption, (left, top, width, height)) in harness.CONTROLS.items():
-            if node["name"] == caption and left <= x < left + width and top <= y < top + height:
-                found[name] = node
-    return found
-
-
 def bitmap_size(path):
     """The size of the picture in the file once it can be read whole, else None."""
     try:
@@ -69,7 +55,7 @@ class KeyboardTest(unittest.TestCase):
             session.start_program()
             window = session.wait_for_main_window()
             tree = session.accessible_tree()
-            found = controls_by_place(tree, session.client_rect(window).as_tuple()[:2])
+            found = harness.controls_by_place(tree, session.client_rect(window).as_tuple()[:2])
             self.assertEqual(sorted(found), sorted(harness.CONTROLS))
             for name, node in found.items():
                 with self.subTest(name):

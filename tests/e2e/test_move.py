@@ -69,20 +69,6 @@ def north_move_problems(chart):
     return problems
 
 
-def states_by_name(tree, origin):
-    """Component name -> accessible states. Captions repeat ("тунель"), so controls
-    are matched by caption and by place; origin is the client area's top-left on the screen."""
-    found = {}
-    for node in tree:
-        if not node.get("extents"):
-            continue
-        x, y = node["extents"][0] - origin[0], node["extents"][1] - origin[1]
-        for name, (caption, (left, top, width, height)) in harness.CONTROLS.items():
-            if node["name"] == caption and left <= x < left + width and top <= y < top + height:
-                found[name] = node["states"]
-    return found
-
-
 class MoveTest(unittest.TestCase):
     def test_typical_move(self):
         with harness.Session(accessibility=True) as session:
@@ -104,7 +90,7 @@ class MoveTest(unittest.TestCase):
             buttons = [n["name"] for n in tree if n["role"] == harness.BUTTON and n["name"] not in captions]
             self.assertEqual(buttons, ["OK"])
             # While the box is open the boxes are already unticked, the tunnel still picked.
-            states = states_by_name(tree, origin)
+            states = {name: node["states"] for name, node in harness.controls_by_place(tree, origin).items()}
             self.assertEqual(sorted(name for name, st in states.items() if "checked" in st), ["RadioButton2"])
             session.screenshot("move-message-box")
 

@@ -156,15 +156,21 @@ def close_box_by_keyboard(session):
     session.wait_for_no_dialog()
 
 
+def write_map(path, content, mode=None):
+    """Puts an earlier map at path, with the given mode where one is given."""
+    with open(path, "wb") as f:
+        f.write(content)
+    if mode is not None:
+        os.chmod(path, mode)
+
+
 class SaveEdgeTest(unittest.TestCase):
     """Saves at the edges, seen and heard as a person meets them, as root and as a normal user."""
 
     def test_a_read_only_map_is_refused_and_kept_also_for_root(self):
         with harness.Session(accessibility=True) as session:
             path = os.path.join(session.workdir, MAP_FILE)
-            with open(path, "wb") as f:
-                f.write(EARLIER)
-            os.chmod(path, 0o444)
+            write_map(path, EARLIER, 0o444)
             session.start_program()
             window = session.wait_for_main_window()
             self.assertEqual(save_by_keyboard(session, window), ["Cannot create file 1.bmp."])
@@ -184,9 +190,7 @@ class SaveEdgeTest(unittest.TestCase):
     def test_an_access_list_an_attribute_and_a_flag_stay_on_the_replaced_map(self):
         with harness.Session(accessibility=True) as session:
             path = os.path.join(session.workdir, MAP_FILE)
-            with open(path, "wb") as f:
-                f.write(EARLIER)
-            os.chmod(path, 0o640)
+            write_map(path, EARLIER, 0o640)
             # user::rw- user:4321:rw- group::r-- mask::rw- other::---
             acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, perm, ident) for tag, perm, ident in (
                 (0x01, 6, 0xFFFFFFFF), (0x02, 6, 4321), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF),
@@ -217,8 +221,7 @@ class SaveEdgeTest(unittest.TestCase):
             with self.subTest(earlier=earlier is not None), harness.Session() as session:
                 path = os.path.join(session.workdir, MAP_FILE)
                 if earlier is not None:
-                    with open(path, "wb") as f:
-                        f.write(earlier)
+                    write_map(path, earlier)
                 session.start_program()
                 window = session.wait_for_main_window()
                 log = os.path.join(session.workdir, "..", "strace.log")
@@ -248,8 +251,7 @@ class SaveEdgeTest(unittest.TestCase):
                     harness.Session(accessibility=True) as session:
                 path = os.path.join(session.workdir, MAP_FILE)
                 if earlier is not None:
-                    with open(path, "wb") as f:
-                        f.write(earlier)
+                    write_map(path, earlier)
                     os.link(path, os.path.join(session.workdir, "copy.bmp"))
                 before = sorted(os.listdir(session.workdir))
                 session.start_program(path="/bin/sh", args=["-c", 'ulimit -f 500 && exec "$0"', harness.program_path()])
@@ -270,8 +272,7 @@ class SaveInPlaceTest(unittest.TestCase):
             folder = os.path.join(top, ODD_FOLDER)
             os.mkdir(folder)
             path = os.path.join(folder, MAP_FILE)
-            with open(path, "wb") as f:
-                f.write(EARLIER)
+            write_map(path, EARLIER)
             os.chown(path, 4321, 4322)
             os.chmod(path, 0o640)
             os.link(path, os.path.join(folder, "copy.bmp"))

@@ -330,22 +330,8 @@ Left Classify(
 
 using FaultParam = std::tuple<FaultKind, Saver, FaultError>;
 
-class MapFileFaultTest : public testing::TestWithParam<FaultParam> {
+class MapFileFaultTest : public InFreshFolder<testing::TestWithParam<FaultParam>> {
 protected:
-    void SetUp() override
-    {
-        dir_ = testing_support::MakeTempDir();
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_));
-        GiveToUser(dir_);
-        previousMask_ = umask(022);
-    }
-    void TearDown() override
-    {
-        umask(previousMask_);
-        QDir::setCurrent(previous_);
-    }
-
     // Saves from the kind's folder, here or in a child process.
     SaveRun SaveFrom(const Scene& scene, const FaultKind& kind, Saver saver, int failAt, const FaultError& error)
     {
@@ -365,10 +351,6 @@ protected:
         EXPECT_EQ(chdir(QFile::encodeName(dir_).constData()), 0);
         return run;
     }
-
-    QString dir_;
-    QString previous_;
-    mode_t previousMask_ = 0;
 };
 
 // How many runs left what, for the test's output.

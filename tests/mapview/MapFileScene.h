@@ -3,8 +3,10 @@
 // a person sees it, the saving users and a scene builder for save situations.
 
 #include "forms/System.h"
+#include "support/TestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QString>
@@ -305,5 +307,31 @@ Outcome SaveAs(const TestUser& user, const String& fileName);
 // The entries as they must be once the new map is saved at the given places;
 // a new file there belongs to the saver.
 Entries WithNewMap(Entries entries, const std::vector<std::string>& newMapAt, const Scene& scene);
+
+// A test that saves in a fresh folder of its own, given to the unprivileged
+// user, under the usual umask. The folder regains its write permission at
+// the end, so that it can be removed whatever the case did to it.
+template <class Base>
+class InFreshFolder : public Base {
+protected:
+    void SetUp() override
+    {
+        dir_ = testing_support::MakeTempDir();
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir_));
+        GiveToUser(dir_);
+        previousMask_ = umask(022);
+    }
+    void TearDown() override
+    {
+        umask(previousMask_);
+        chmod(QFile::encodeName(dir_).constData(), 0755);
+        QDir::setCurrent(previous_);
+    }
+
+    QString dir_;
+    QString previous_;
+    mode_t previousMask_ = 0;
+};
 
 }  // namespace map_file_test

@@ -35,25 +35,7 @@ namespace {
 
 using namespace map_file_test;
 
-class MapFileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = testing_support::MakeTempDir();
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir_));
-        GiveToUser(dir_);
-    }
-
-    void TearDown() override
-    {
-        chmod(QFile::encodeName(dir_).constData(), 0755);
-        QDir::setCurrent(previous_);
-    }
-
-    QString dir_;
-    QString previous_;
-};
+using MapFileTest = InFreshFolder<testing::Test>;
 
 TEST_F(MapFileTest, SavingTwiceReplacesWithTheLaterPicture)
 {
@@ -354,17 +336,6 @@ Outcome SaveUnderLimit(const TestUser& user, const String& fileName, rlim_t limi
 
 class MapFileSaveTest : public MapFileTest, public testing::WithParamInterface<std::tuple<SaveCase, Saver>> {
 protected:
-    void SetUp() override
-    {
-        MapFileTest::SetUp();
-        previousMask_ = umask(022);
-    }
-    void TearDown() override
-    {
-        umask(previousMask_);
-        MapFileTest::TearDown();
-    }
-
     // Saves from the case's folder, then returns to the test's folder.
     Outcome SaveFrom(const SaveCase& c, const Scene& scene)
     {
@@ -375,8 +346,6 @@ protected:
         EXPECT_EQ(chdir(QFile::encodeName(dir_).constData()), 0);
         return outcome;
     }
-
-    mode_t previousMask_ = 0;
 };
 
 TEST_P(MapFileSaveTest, KeepsTheEarlierMapOrWritesTheNewOne)
