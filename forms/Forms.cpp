@@ -5,6 +5,8 @@
 #include "QtColor.h"
 #include "Streaming.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -70,8 +72,23 @@ private:
     QWidget* client_;
 };
 
+namespace {
+
+// A plain top-level widget reads as a filler; a form's window is a frame,
+// as assistive tools look for a program's windows. Its name is its caption.
+QAccessibleInterface* AccessibleFormWindow(const QString&, QObject* object)
+{
+    if (auto* window = dynamic_cast<FormWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+}  // namespace
+
 TForm::TForm(TComponent* owner) : TWinControl(owner)
 {
+    static const bool accessibleWindow = (QAccessible::installFactory(AccessibleFormWindow), true);
+    (void)accessibleWindow;
     window_ = new FormWindow(this);
     client_ = window_->Client();
     AttachWidget(window_);
@@ -262,7 +279,8 @@ TWinControl* TForm::FindNextControl(const TWinControl* from, bool forward, bool 
         at = forward ? count - 1 : 0;
     for (int step = 1; step <= count; ++step) {
         TWinControl* candidate = list[((at + (forward ? step : -step)) % count + count) % count];
-        if ((candidate->GetTabStop() || !tabStopsOnly) && candidate->CanFocus())
+        if ((candidate->GetTabStop() || !tabStopsOnly) && candidate->CanFocus()
+            && (candidate->Widget()->focusPolicy() & Qt::TabFocus))
             return candidate;
     }
     return nullptr;

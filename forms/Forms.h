@@ -56,7 +56,8 @@ public:
     // The components in tab order, each container followed by its children.
     std::vector<TWinControl*> TabOrderList() const;
     // The control after (or before) from in the tab-order list that can take
-    // the focus, wrapping around; with tabStopsOnly only a tab stop. From no
+    // the focus from the keyboard, wrapping around; with tabStopsOnly only a
+    // tab stop. One that takes it only from a click is passed. From no
     // control, the search starts at the end (or the start). Null when none can.
     TWinControl* FindNextControl(const TWinControl* from, bool forward, bool tabStopsOnly) const;
     // Moves the focus to the next (or previous) tab stop, wrapping around.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 namespace {
 
@@ -44,11 +45,13 @@ protected:
 }  // namespace
 
 // The whole rectangle reacts to the mouse, not only the box and its caption.
+// Every change of Qt's box reaches the owner, whatever made it: a click, a
+// key, an assistive tool's Toggle action.
 class CheckBoxWidget : public QCheckBox {
 public:
     explicit CheckBoxWidget(TCheckBox* owner) : owner_(owner)
     {
-        connect(this, &QAbstractButton::clicked, this, [this] { owner_->UserToggled(); });
+        connect(this, &QAbstractButton::toggled, this, [this](bool checked) { owner_->WidgetToggled(checked); });
     }
 
 protected:
@@ -58,13 +61,15 @@ private:
     TCheckBox* owner_;
 };
 
-// A click on the picked button leaves it picked; the group's rules live in TRadioButton.
+// A click on the picked button leaves it picked; the group's rules live in
+// TRadioButton, which hears of every change of Qt's button as well as of clicks.
 class RadioButtonWidget : public QRadioButton {
 public:
     explicit RadioButtonWidget(TRadioButton* owner) : owner_(owner)
     {
         setAutoExclusive(false);
-        connect(this, &QAbstractButton::clicked, this, [this] { owner_->UserClicked(); });
+        connect(this, &QAbstractButton::toggled, this, [this](bool checked) { owner_->WidgetToggled(checked); });
+        connect(this, &QAbstractButton::clicked, this, [this] { owner_->Click(); });
     }
 
     const TRadioButton* Owner() const { return owner_; }
@@ -104,18 +109,23 @@ const TCheckBox* CheckBoxAbove(const TRadioButton& radio)
 // Qt calls a radio button that is not auto-exclusive a check box; a screen
 // reader should announce a radio button, picked or not. Radio buttons that
 // share one caption are told apart by the caption of the check box above
-// each, read as the button's description; the name on screen stays.
+// each: the name is that caption and then the button's own ("северный
+// тунель"), so that a braille line, flat review and a voice command tell
+// them apart, while the caption on screen stays and speech says the
+// direction once. Press and Toggle pick the button as a click does.
 class RadioButtonAccessible : public QAccessibleWidget {
 public:
     explicit RadioButtonAccessible(RadioButtonWidget* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
-            return Button()->text();
-        if (t == QAccessible::Description && Button()->accessibleDescription().isEmpty())
+        if (t == QAccessible::Name) {
+            if (!Button()->accessibleName().isEmpty())
+                return Button()->accessibleName();
             if (const TCheckBox* box = CheckBoxAbove(*Button()->Owner()))
-                return ToQt(box->GetCaption());
+                return ToQt(box->GetCaption()) + QLatin1Char(' ') + Button()->text();
+            return Button()->text();
+        }
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
@@ -125,11 +135,21 @@ public:
         s.checked = Button()->isChecked();
         return s;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (Button()->isEnabled())
+            names << pressAction() << toggleAction();
+        return names << QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& name) override
     {
-        if (name == pressAction())
+        if (!Button()->isEnabled())
+            return;
+        if (name == pressAction() || name == toggleAction())
             Button()->click();
+        else
+            QAccessibleWidget::doAction(name);
     }
 
 private:
@@ -171,14 +191,22 @@ void TCheckBox::SetChecked(bool value)
         return;
     checked_ = value;
     auto* widget = static_cast<QCheckBox*>(Widget());
-    const QSignalBlocker quiet(widget);
+    if (!widget)
+        return;
+    // Qt's box shows the value at once; its toggled signal comes back here
+    // while pushing_ is set, and is not taken for the user's.
+    const bool wasPushing = std::exchange(pushing_, true);
     widget->setChecked(value);
+    pushing_ = wasPushing;
 }
 
-void TCheckBox::UserToggled()
+void TCheckBox::WidgetToggled(bool checked)
 {
-    // Qt has already flipped its box; ours follows, then the click is reported.
-    checked_ = static_cast<QCheckBox*>(Widget())->isChecked();
+    if (pushing_)
+        return;
+    // Qt has changed its box by itself (a click, Space, an accessibility
+    // action): ours follows, and the change is the user's click.
+    checked_ = checked;
     Click();
 }
 
@@ -198,14 +226,29 @@ void TRadioButton::SetChecked(bool value)
 {
     if (value == checked_)
         return;
-    checked_ = value;
-    SetTabStop(value);
-    {
-        auto* widget = static_cast<QRadioButton*>(Widget());
-        const QSignalBlocker quiet(widget);
+    if (auto* widget = static_cast<QRadioButton*>(Widget())) {
+        const bool wasPushing = std::exchange(pushing_, true);
         widget->setChecked(value);
+        pushing_ = wasPushing;
     }
-    if (value && Parent())
+    Follow(value);
+}
+
+void TRadioButton::WidgetToggled(bool checked)
+{
+    // Whatever changed Qt's button (a click, an accessibility action, a call
+    // that went past Checked), the button is picked or not as it shows.
+    if (!pushing_)
+        Follow(checked);
+}
+
+void TRadioButton::Follow(bool checked)
+{
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    SetTabStop(checked);
+    if (checked && Parent())
         for (TControl* sibling : Parent()->Controls())
             if (auto* radio = dynamic_cast<TRadioButton*>(sibling); radio && radio != this)
                 radio->SetChecked(false);
@@ -213,14 +256,9 @@ void TRadioButton::SetChecked(bool value)
 
 void TRadioButton::FocusedByArrowKey()
 {
-    if (!checked_)
-        UserClicked();
-}
-
-void TRadioButton::UserClicked()
-{
-    if (!checked_)
-        SetChecked(true);
+    if (checked_)
+        return;
+    SetChecked(true);
     Click();
 }
 

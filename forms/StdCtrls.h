@@ -18,7 +18,10 @@ protected:
     void CaptionChanged() override;
 };
 
-// Two states only: ticked or not.
+// Two states only: ticked or not. Checked is what Qt's box shows, whichever
+// way it changed: a write of Checked, or a change Qt made by itself (a click,
+// Space, an assistive tool's Toggle action), which is the user's and fires
+// OnClick. A write of Checked fires nothing.
 class TCheckBox : public TWinControl {
 public:
     explicit TCheckBox(TComponent* owner);
@@ -35,13 +38,18 @@ protected:
 
 private:
     friend class CheckBoxWidget;
-    void UserToggled();
+    void WidgetToggled(bool checked);
     bool checked_ = false;
+    // Set while Checked pushes its value to Qt's box.
+    bool pushing_ = false;
 };
 
 // One of the radio buttons that share a parent. It is a tab stop only while
-// picked. A screen reader hears it described by the caption of the check box
-// right above it, if there is one.
+// picked. A screen reader hears it named by the caption of the check box
+// right above it, if there is one, and its own. Checked is what Qt's button
+// shows, whichever way it changed; a pick made by Qt (a click, Space, an
+// assistive tool's Press or Toggle action) unpicks the siblings as a write
+// of True does. OnClick fires for a click, never for a write of Checked.
 class TRadioButton : public TWinControl {
 public:
     explicit TRadioButton(TComponent* owner);
@@ -60,6 +68,9 @@ protected:
 
 private:
     friend class RadioButtonWidget;
-    void UserClicked();
+    void WidgetToggled(bool checked);
+    // Takes on a state that Qt's button already shows.
+    void Follow(bool checked);
     bool checked_ = false;
+    bool pushing_ = false;
 };

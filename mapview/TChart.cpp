@@ -1,12 +1,16 @@
 #include "TChart.h"
 
+#include "ChartAccessible.h"
+#include "ChartReading.h"
 #include "mapview/mapfile/BmpWriter.h"
 #include "mapview/mapfile/MapFile.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -20,10 +24,14 @@ class ChartWidget : public QWidget {
 public:
     explicit ChartWidget(TChart* chart) : chart_(chart)
     {
-        setFocusPolicy(Qt::NoFocus);
+        // A click gives the map the focus, so that a screen reader's
+        // where-am-I reads it; the keys pass it by.
+        setFocusPolicy(Qt::ClickFocus);
         // The picture covers every pixel, so Qt need not clear the background first.
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+
+    TChart* Chart() const { return chart_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -94,6 +102,13 @@ private:
     QPoint last_;
 };
 
+QAccessibleInterface* AccessibleChart(const QString&, QObject* object)
+{
+    if (auto* widget = dynamic_cast<ChartWidget*>(object))
+        return NewChartAccessible(widget, widget->Chart());
+    return nullptr;
+}
+
 double ScreenDpi()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -105,6 +120,8 @@ double ScreenDpi()
 TChart::TChart(TComponent* owner)
     : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), painter_(std::make_unique<ChartPainter>())
 {
+    static const bool accessibleChart = (QAccessible::installFactory(AccessibleChart), true);
+    (void)accessibleChart;
     AttachWidget(new ChartWidget(this));
     SetTabStop(false);
 }
@@ -120,6 +137,46 @@ void TChart::Invalidate()
     pictureValid_ = false;
     if (Widget())
         Widget()->update();
+    ReadingMayHaveChanged();
+}
+
+const std::vector<String>& TChart::ReadingLines() const
+{
+    if (!readingValid_) {
+        reading_ = ReadChart(*this);
+        readingValid_ = true;
+    }
+    return reading_;
+}
+
+void TChart::ReaderAttached()
+{
+    if (readerAttached_)
+        return;
+    readerAttached_ = true;
+    readingSent_ = ReadingLines();
+}
+
+void TChart::ReadingMayHaveChanged()
+{
+    readingValid_ = false;
+    // One message for all the additions of a handler, and none at all while
+    // no assistive tool reads the chart: a long walk makes no readings.
+    if (!readerAttached_ || newsPending_ || !Widget())
+        return;
+    newsPending_ = true;
+    QTimer::singleShot(0, Widget(), [this] { SendReadingNews(); });
+}
+
+void TChart::SendReadingNews()
+{
+    newsPending_ = false;
+    std::vector<String> now = ReadingLines();
+    if (now == readingSent_)
+        return;
+    AnnounceReadingChange(Widget(), readingSent_, now);
+    readingSent_ = std::move(now);
+    ++readingNewsSent_;
 }
 
 void TChart::LookChanged()

@@ -94,6 +94,15 @@ public:
     ChartDescription Describe() const;
     // Draws the whole view into an image of any size.
     void PaintTo(QImage& image, ChartPaintMethod method = ChartPaintMethod::Fast) const;
+
+    // What a screen reader reads of the map (ChartReading.h), made again
+    // only after a change.
+    const std::vector<String>& ReadingLines() const;
+    // An assistive tool reads the chart: from now on it hears, once the
+    // program is idle again, of every change of the reading.
+    void ReaderAttached();
+    // How often the tools have been told that the reading changed.
+    int ReadingNewsSent() const { return readingNewsSent_; }
     // The off-screen picture at the given size: drawn again only when
     // something changed since it was last drawn, or the size differs.
     const QImage& Picture(int width, int height);
@@ -126,6 +135,16 @@ private:
     // True when now differs from painted_ only by points added; firstNew
     // then holds each series' count before.
     bool OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const;
+
+    // The points, the ranges or the look changed: the reading may have too.
+    void ReadingMayHaveChanged();
+    void SendReadingNews();
+    mutable std::vector<String> reading_;
+    mutable bool readingValid_ = false;
+    std::vector<String> readingSent_;
+    bool readerAttached_ = false;
+    bool newsPending_ = false;
+    int readingNewsSent_ = 0;
 
     std::unique_ptr<ChartPainter> painter_;
     QImage picture_;

@@ -7,8 +7,9 @@ wait for the exit status. Everything it started is stopped when the session
 closes, also when a test fails or the interpreter is killed by a signal.
 
 Run as a script with the argument "atspi-dump", it prints the accessible tree
-of one process as JSON. The tests call it in a child process so that each
-session's bus is read by a fresh at-spi client.
+of one process as JSON; with "atspi-action", it does one action of one of its
+objects. The tests call it in a child process so that each session's bus is
+read by a fresh at-spi client.
 """
 
 import atexit
@@ -64,7 +65,13 @@ CONTROLS = {
     "CheckBox10": ("выход на поверхность", (752, 328, 145, 41)),
     "Button1": ("сохранить карту", (744, 408, 129, 25)),
 }
+# What a screen reader names each control: its caption, and for a tunnel the
+# caption of its direction's box before its own, which it shows on screen alone.
+ACCESSIBLE_NAMES = {name: caption for name, (caption, _) in CONTROLS.items()}
+for _k in range(1, 9):
+    ACCESSIBLE_NAMES["RadioButton%d" % _k] = "%s %s" % (CONTROLS["CheckBox%d" % _k][0], CONTROLS["RadioButton%d" % _k][0])
 CHART = (0, 0, 641, 505)
+CHART_NAME = "карта лабиринта"
 MAIN_OUTER = (255, 175, 1031, 541)
 # A spot of the client area that no control covers, and the colour it shows.
 PANEL_EMPTY = (960, 480)
@@ -163,17 +170,25 @@ def role_name(spelled):
 
 
 def controls_by_place(tree, origin):
-    """Component name -> accessible node. Captions repeat ("тунель"), so controls
-    are matched by caption and by place; origin is the client area's top-left on the screen."""
+    """Component name -> accessible node, matched by the name a screen reader
+    hears and by place; origin is the client area's top-left on the screen."""
     found = {}
     for node in tree:
         if not node.get("extents"):
             continue
         x, y = node["extents"][0] - origin[0], node["extents"][1] - origin[1]
-        for name, (caption, (left, top, width, height)) in CONTROLS.items():
-            if node["name"] == caption and left <= x < left + width and top <= y < top + height:
+        for name, (_, (left, top, width, height)) in CONTROLS.items():
+            if node["name"] == ACCESSIBLE_NAMES[name] and left <= x < left + width and top <= y < top + height:
                 found[name] = node
     return found
+
+
+def chart_node(tree):
+    """The map's accessible node: the one chart of the tree."""
+    charts = [node for node in tree if node["role"] == "chart"]
+    if len(charts) != 1:
+        raise HarnessError("%d charts in the accessible tree" % len(charts))
+    return charts[0]
 
 
 def dialog_texts(tree):
@@ -622,6 +637,20 @@ class Session:
             return nodes or None
         return poll("the program's accessible tree", read, timeout, interval=0.5)
 
+    def do_action(self, role, name, action, timeout=WINDOW_TIMEOUT):
+        """Does an accessible object's action (Press, Toggle, SetFocus) through at-spi, as
+        switch access and voice control do; the object is found by its role and name."""
+        if not self.accessibility:
+            raise RuntimeError("the session was started without the accessibility bus")
+
+        def act():
+            result = subprocess.run([sys.executable, os.path.abspath(__file__), "atspi-action",
+                                     str(self.program.pid), role, name, action], env=self.env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    timeout=60)
+            return result.returncode == 0
+        poll("the action %s of the %s %r" % (action, role, name), act, timeout, interval=0.5)
+
 
 def wait_for_focused(session, name, timeout=WINDOW_TIMEOUT):
     """The accessible object that has the focus, once it is the one with this name;
@@ -705,8 +734,24 @@ def _dump_accessible_tree(pid):
         try:
             text = obj.queryText()
             node["text"] = text.getText(0, text.characterCount)
+            if node["role"] == "chart":
+                # Each line with the extents of its characters, as flat review places them.
+                lines, offset = [], 0
+                while offset < text.characterCount:
+                    line, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+                    if end <= offset:
+                        break
+                    box = text.getRangeExtents(start, end, pyatspi.DESKTOP_COORDS)
+                    lines.append([line.rstrip("\n"), [box[0], box[1], box[2], box[3]]])
+                    offset = end
+                node["lines"] = lines
         except Exception:
             pass
+        try:
+            actions = obj.queryAction()
+            node["actions"] = [actions.getName(i) for i in range(actions.nActions)]
+        except Exception:
+            node["actions"] = []
         nodes.append(node)
         for i in range(obj.childCount):
             walk(obj.getChildAtIndex(i), depth + 1)
@@ -950,5 +995,34 @@ class WaylandSession:
         return poll("the program's accessible tree", read, timeout, interval=0.5)
 
 
+def _do_accessible_action(pid, role, name, action):
+    """Does the named action of the first object of the program with this role and name;
+    False when there is none such, or it has no such action."""
+    import pyatspi
+
+    def matches(obj):
+        return role_name(obj.getRoleName()) == role and (obj.name or "") == name
+
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        obj = pyatspi.findDescendant(app, matches)
+        if obj is None:
+            return False
+        actions = obj.queryAction()
+        for k in range(actions.nActions):
+            if actions.getName(k) == action:
+                return bool(actions.doAction(k))
+        return False
+    return False
+
+
 if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "atspi-dump":
     json.dump(_dump_accessible_tree(int(sys.argv[2])), sys.stdout, ensure_ascii=False)
+if __name__ == "__main__" and len(sys.argv) == 6 and sys.argv[1] == "atspi-action":
+    sys.exit(0 if _do_accessible_action(int(sys.argv[2]), *sys.argv[3:]) else 1)

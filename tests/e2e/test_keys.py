@@ -11,7 +11,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import BUTTON, GREEN  # noqa: E402
 
-CAPTION = {name: caption for name, (caption, _) in harness.CONTROLS.items()}
+# What the screen reader names each control; a tunnel's name holds its direction.
+CAPTION = harness.ACCESSIBLE_NAMES
 ROLES = {"Button": (BUTTON,), "CheckBox": ("check box",), "RadioButton": ("radio button",)}
 # Tab from "выход": the ten boxes and three buttons; no tunnel is picked yet.
 TAB_CYCLE = ["CheckBox%d" % k for k in range(1, 9)] + ["Button3", "CheckBox9", "CheckBox10", "Button1", "Button2"]
@@ -62,7 +63,8 @@ class KeyboardTest(unittest.TestCase):
                     self.assertIn(node["role"], ROLES[kind(name)])
                     self.assertEqual(node["name"], CAPTION[name])
                     if kind(name) == "RadioButton":
-                        self.assertEqual(node["description"], CAPTION[name.replace("RadioButton", "CheckBox")])
+                        self.assertTrue(node["name"].startswith(CAPTION[name.replace("RadioButton", "CheckBox")]))
+                        self.assertEqual(node["description"], "")
                         self.assertNotIn("checked", node["states"])
                     if kind(name) != "Button":
                         self.assertIn("focusable", node["states"])
@@ -94,7 +96,7 @@ class KeyboardTest(unittest.TestCase):
             session.key(window, "Up")
             tunnel = harness.wait_for_focused(session, CAPTION["RadioButton8"])
             self.assertEqual(tunnel["role"], "radio button")
-            self.assertEqual(tunnel["description"], CAPTION["CheckBox8"])
+            self.assertEqual(tunnel["name"], "юго-восточный тунель")
             self.assertIn("checked", tunnel["states"])
             picked = session.wait_for_image(
                 "the tunnel picked and focused", window, harness.CONTROLS["RadioButton8"][1],

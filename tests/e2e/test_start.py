@@ -43,7 +43,8 @@ class StartTest(unittest.TestCase):
             roles = [node["role"] for node in tree]
             self.assertEqual(roles.count("radio button"), 8)
             self.assertEqual(roles.count("check box"), 10)
-            self.assertEqual(sorted({node["name"] for node in tree if node["role"] == "radio button"}), ["тунель"])
+            self.assertEqual(sorted(node["name"] for node in tree if node["role"] == "radio button"),
+                             sorted(harness.ACCESSIBLE_NAMES["RadioButton%d" % k] for k in range(1, 9)))
 
     def test_arguments_change_nothing(self):
         # The picture of the window without arguments is the reference for every case.

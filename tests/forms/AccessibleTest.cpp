@@ -1,5 +1,5 @@
-// What a screen reader reads: the role of the message boxes, and the
-// description that tells radio buttons with one caption apart.
+// What a screen reader reads: the role of the message boxes and of a form's
+// window, and the names that tell radio buttons with one caption apart.
 
 #include "support/TestSupport.h"
 
@@ -8,6 +8,7 @@
 #include "forms/Forms.h"
 #include "forms/StdCtrls.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QWidget>
@@ -71,31 +72,34 @@ struct Place {
     const char* caption;
 };
 
-struct DescriptionCase {
+struct NameCase {
     const char* name;
     std::vector<Place> boxes;
-    const char* description;
+    const char* accessibleName;
 };
 
-void PrintTo(const DescriptionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
-const DescriptionCase kDescriptionCases[] = {
-    {"BoxRightAbove", {{10, 23, 100, 17, "северный"}}, "северный"},
-    {"BoxOverlappingByAPixel", {{10, 24, 100, 17, "северный"}}, "северный"},
-    {"BoxWithAGapUnderARow", {{10, 8, 100, 16, "северный"}}, "северный"},
-    {"NearestOfTwoAbove", {{10, 8, 100, 16, "западный"}, {10, 22, 100, 17, "северный"}}, "северный"},
-    {"BoxARowTooHigh", {{10, 6, 100, 17, "северный"}}, ""},
-    {"BoxAtAnotherLeft", {{12, 23, 100, 17, "северный"}}, ""},
-    {"BoxBelow", {{10, 58, 100, 17, "южный"}}, ""},
-    {"BoxBesideIt", {{120, 40, 100, 17, "восточный"}}, ""},
-    {"NoBox", {}, ""},
+const NameCase kNameCases[] = {
+    {"BoxRightAbove", {{10, 23, 100, 17, "северный"}}, "северный тунель"},
+    {"BoxOverlappingByAPixel", {{10, 24, 100, 17, "северный"}}, "северный тунель"},
+    {"BoxWithAGapUnderARow", {{10, 8, 100, 16, "северный"}}, "северный тунель"},
+    {"NearestOfTwoAbove", {{10, 8, 100, 16, "западный"}, {10, 22, 100, 17, "северный"}}, "северный тунель"},
+    {"BoxARowTooHigh", {{10, 6, 100, 17, "северный"}}, "тунель"},
+    {"BoxAtAnotherLeft", {{12, 23, 100, 17, "северный"}}, "тунель"},
+    {"BoxBelow", {{10, 58, 100, 17, "южный"}}, "тунель"},
+    {"BoxBesideIt", {{120, 40, 100, 17, "восточный"}}, "тунель"},
+    {"NoBox", {}, "тунель"},
 };
 
-class RadioButtonReader : public ::testing::TestWithParam<DescriptionCase> {};
+class RadioButtonReader : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(RadioButtonReader, DescribesItByTheCheckBoxRightAbove)
+// The name carries the direction, for a braille line and flat review, which
+// show names; the description stays empty, so that speech, which reads both,
+// says the direction once. The caption on screen stays the button's own.
+TEST_P(RadioButtonReader, NamesItByTheCheckBoxRightAboveAndItsCaption)
 {
-    const DescriptionCase& c = GetParam();
+    const NameCase& c = GetParam();
     const auto owner = std::make_unique<TComponent>(nullptr);
     auto* form = new TForm(owner.get());
     for (const Place& p : c.boxes) {
@@ -112,16 +116,18 @@ TEST_P(RadioButtonReader, DescribesItByTheCheckBoxRightAbove)
     QAccessibleInterface* reader = Reader(radio->Widget());
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->role(), QAccessible::RadioButton);
-    EXPECT_EQ(TextOf(reader, QAccessible::Name), "тунель");
-    EXPECT_EQ(TextOf(reader, QAccessible::Description), c.description);
+    EXPECT_EQ(TextOf(reader, QAccessible::Name), c.accessibleName);
+    EXPECT_EQ(TextOf(reader, QAccessible::Description), "");
+    EXPECT_EQ(static_cast<QAbstractButton*>(radio->Widget())->text().toStdString(), "тунель");
 }
 
-INSTANTIATE_TEST_SUITE_P(, RadioButtonReader, ::testing::ValuesIn(kDescriptionCases),
-    [](const testing::TestParamInfo<DescriptionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(, RadioButtonReader, ::testing::ValuesIn(kNameCases),
+    [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
-// The description is read when asked: it follows the check box's caption and
-// place, and a box in another container describes nothing.
-TEST(RadioButtonDescription, FollowsTheCheckBoxAndItsParent)
+// The name is made when asked: it follows the check box's caption and
+// place, a box in another container names nothing, and a name given to the
+// widget itself stands.
+TEST(RadioButtonName, FollowsTheCheckBoxAndItsParent)
 {
     const auto owner = std::make_unique<TComponent>(nullptr);
     auto* form = new TForm(owner.get());
@@ -132,19 +138,41 @@ TEST(RadioButtonDescription, FollowsTheCheckBoxAndItsParent)
     auto* radio = new TRadioButton(owner.get());
     radio->SetParent(form);
     radio->SetBounds(10, 40, 100, 17);
+    radio->Caption = "тунель";
     QAccessibleInterface* reader = Reader(radio->Widget());
     ASSERT_NE(reader, nullptr);
 
     box->Caption = "южный";
-    EXPECT_EQ(TextOf(reader, QAccessible::Description), "южный");
+    EXPECT_EQ(TextOf(reader, QAccessible::Name), "южный тунель");
     box->Left = 50;
-    EXPECT_EQ(TextOf(reader, QAccessible::Description), "");
+    EXPECT_EQ(TextOf(reader, QAccessible::Name), "тунель");
     box->Left = 10;
     auto* panel = new TPanel(owner.get());
     panel->SetParent(form);
     panel->SetBounds(0, 0, 200, 30);
     box->SetParent(panel);
-    EXPECT_EQ(TextOf(reader, QAccessible::Description), "");
+    EXPECT_EQ(TextOf(reader, QAccessible::Name), "тунель");
+    radio->Widget()->setAccessibleName("выход");
+    EXPECT_EQ(TextOf(reader, QAccessible::Name), "выход");
+}
+
+// A form's window is a frame named by its caption, where assistive tools and
+// test tools look for a program's windows; a plain widget would be a filler.
+TEST(FormWindowReader, IsAFrameNamedByTheCaption)
+{
+    const auto owner = std::make_unique<TComponent>(nullptr);
+    auto* form = new TForm(owner.get());
+    form->Caption = "рисовалка карт лабиринта";
+    form->Show();
+    QAccessibleInterface* reader = Reader(form->Widget());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::Window);
+    EXPECT_EQ(TextOf(reader, QAccessible::Name), "рисовалка карт лабиринта");
+    EXPECT_EQ(reader->parent(), QAccessible::queryAccessibleInterface(qApp));
+    // The controls' widgets inside it are not windows.
+    auto* button = new TButton(owner.get());
+    button->SetParent(form);
+    EXPECT_EQ(Reader(button->Widget())->role(), QAccessible::Button);
 }
 
 }  // namespace

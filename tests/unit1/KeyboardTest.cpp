@@ -292,18 +292,22 @@ TEST_F(Keyboard, SavesTheMapFromTheKeyboard)
     QDir::setCurrent(oldDir);
 }
 
-// The eight tunnels share the caption "тунель"; each is described by its
-// direction's box, so a screen reader tells them apart.
-TEST_F(Keyboard, EachTunnelIsDescribedByItsDirection)
+// The eight tunnels share the caption "тунель"; each is named by its
+// direction's box too ("северный тунель"), so that a braille line and flat
+// review tell them apart, and speech, which reads the name, hears the
+// direction once: the description does not say it again.
+TEST_F(Keyboard, EachTunnelIsNamedByItsDirection)
 {
     for (int k = 1; k <= 8; ++k) {
-        TControl* tunnel = Control("RadioButton" + std::to_string(k));
+        auto* tunnel = dynamic_cast<TRadioButton*>(Control("RadioButton" + std::to_string(k)));
         TControl* box = Control("CheckBox" + std::to_string(k));
+        ASSERT_NE(tunnel, nullptr);
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(tunnel->Widget());
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(reader->role(), QAccessible::RadioButton);
-        EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), "тунель");
-        EXPECT_EQ(reader->text(QAccessible::Description).toStdString(), box->GetCaption()) << tunnel->Name;
+        EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), box->GetCaption() + " тунель");
+        EXPECT_EQ(reader->text(QAccessible::Description).toStdString(), "") << tunnel->Name;
+        EXPECT_EQ(static_cast<QAbstractButton*>(tunnel->Widget())->text().toStdString(), "тунель");
     }
 }
 
