@@ -150,7 +150,17 @@ void TChart::RemoveSeries(TChartSeries* series)
     Invalidate();
 }
 
-ChartRanges TChart::AxisRanges() const { return zoomed_ ? userRanges_ : FitRanges(series_); }
+ChartRanges TChart::AxisRanges() const
+{
+    if (zoomed_)
+        return userRanges_;
+    // A fitted range keeps the pixels apart as a zoomed one does: around a
+    // single value far out, the 1 that widens it each way is lost.
+    const ChartRanges fitted = FitRanges(series_);
+    const int width = Widget() ? Widget()->width() : GetWidth();
+    const int height = Widget() ? Widget()->height() : GetHeight();
+    return {KeepPixelsApart(fitted.x, width), KeepPixelsApart(fitted.y, height)};
+}
 
 ChartLayout TChart::Layout(int width, int height) const
 {
