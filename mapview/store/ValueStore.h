@@ -236,6 +236,7 @@ public:
     }
 
     // Whether a later point of the column lies exactly over the point at k.
+    // The painter walks the latest points alone; the tests ask this.
     bool IsHidden(std::uint32_t k) const { return Latest()[PlaceOf()[k]] != k; }
 
     // The position of an id of the column; ids grow in the order of adding.
