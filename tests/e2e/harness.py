@@ -12,6 +12,7 @@ session's bus is read by a fresh at-spi client.
 """
 
 import atexit
+import contextlib
 import io
 import json
 import os
@@ -205,6 +206,32 @@ def colour_box(image, colour):
     if not xs:
         return None
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+@contextlib.contextmanager
+def signal_at_call(session, call, number):
+    """While the block runs, strace watches the running program and sends it the
+    signal as it enters the system call named, the first time it does: a signal
+    that lands at a chosen point, not by chance. Skips the test where strace
+    cannot attach. Yields a function that tells whether the signal was sent."""
+    log = os.path.join(session.workdir, "..", "strace-%s.log" % call)
+    name = signal.Signals(number).name
+    tracer = subprocess.Popen(["strace", "-p", str(session.program.pid), "-o", log, "-e", "trace=" + call,
+                               "-e", "inject=%s:signal=%s:when=1" % (call, name)],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        # strace says so on its standard error once it has attached.
+        attached = tracer.stderr.readline().decode(errors="replace")
+        if "attached" not in attached:
+            raise unittest.SkipTest("strace cannot attach here: " + attached.strip())
+
+        def sent():
+            with open(log, encoding="utf-8", errors="replace") as f:
+                return ("--- %s " % name) in f.read()
+        yield sent
+    finally:
+        tracer.wait(30)
+        tracer.stderr.close()
 
 
 def main():
