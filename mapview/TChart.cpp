@@ -33,7 +33,10 @@ protected:
         if (drag_ == Drag::Zoom) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRect(start_, last_).normalized());
+            // A one-pixel outline reaches a pixel past a rectangle's right and
+            // bottom: one a pixel smaller runs through the press and the mouse.
+            const QRect held = QRect(start_, last_).normalized();
+            painter.drawRect(held.x(), held.y(), held.width() - 1, held.height() - 1);
         }
     }
 
