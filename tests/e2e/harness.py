@@ -209,15 +209,14 @@ def colour_box(image, colour):
 
 
 @contextlib.contextmanager
-def signal_at_call(session, call, number):
-    """While the block runs, strace watches the running program and sends it the
-    signal as it enters the system call named, the first time it does: a signal
-    that lands at a chosen point, not by chance. Skips the test where strace
-    cannot attach. Yields a function that tells whether the signal was sent."""
+def _strace_at_call(session, call, inject, mark):
+    """While the block runs, strace watches the program's main thread and injects
+    inject into the system call named, the first time it enters it. Skips the
+    test where strace cannot attach. Yields a function that tells whether the
+    log shows mark, the sign that it was injected."""
     log = os.path.join(session.workdir, "..", "strace-%s.log" % call)
-    name = signal.Signals(number).name
     tracer = subprocess.Popen(["strace", "-p", str(session.program.pid), "-o", log, "-e", "trace=" + call,
-                               "-e", "inject=%s:signal=%s:when=1" % (call, name)],
+                               "-e", "inject=%s:%s:when=1" % (call, inject)],
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         # strace says so on its standard error once it has attached.
@@ -225,13 +224,26 @@ def signal_at_call(session, call, number):
         if "attached" not in attached:
             raise unittest.SkipTest("strace cannot attach here: " + attached.strip())
 
-        def sent():
+        def injected():
             with open(log, encoding="utf-8", errors="replace") as f:
-                return ("--- %s " % name) in f.read()
-        yield sent
+                return mark in f.read()
+        yield injected
     finally:
         tracer.wait(30)
         tracer.stderr.close()
+
+
+def signal_at_call(session, call, number):
+    """Sends the program a signal as it enters the system call named: a signal
+    that lands at a chosen point, not by chance. Yields whether it was sent."""
+    name = signal.Signals(number).name
+    return _strace_at_call(session, call, "signal=" + name, "--- %s " % name)
+
+
+def fault_at_call(session, call, error):
+    """Makes the program's first call of the system call named fail with the
+    error given (EPIPE, say). Yields whether it failed so."""
+    return _strace_at_call(session, call, "error=" + error, "= -1 %s " % error)
 
 
 def main():

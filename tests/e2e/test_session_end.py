@@ -107,6 +107,10 @@ class SessionEndTest(unittest.TestCase):
 
 
 class LostDisplayTest(unittest.TestCase):
+    # Where the server ends, Xlib finds the broken connection first here and
+    # calls the program's handler; where only the connection breaks, Qt finds
+    # it at its next turn of the loop and reports it through the message
+    # handler. Both end with the same line.
     def test_the_end_of_the_x_server_is_told_in_one_line(self):
         for state, use, _ in STATES[:3]:
             with self.subTest(state), harness.Session() as session:
@@ -118,6 +122,22 @@ class LostDisplayTest(unittest.TestCase):
                 self.assertEqual(session.program_output(),
                                  'mazemap: lost the connection to the display "%s"\n' % session.display)
                 self.assertEqual(status, 1)
+
+    def test_a_broken_connection_found_by_qt_is_told_in_one_line(self):
+        # The X server stays; the program's first write to it fails, as when the
+        # connection breaks. Qt finds the error at its next turn of the loop and
+        # reports it, and the report is replaced by the line.
+        with harness.Session() as session:
+            session.start_program()
+            window = session.wait_for_main_window()
+            with harness.fault_at_call(session, "writev", "EPIPE") as failed:
+                # The box's new look is written to the server.
+                session.click_named(window, "CheckBox2")
+                status = session.wait_for_exit()
+            self.assertTrue(failed(), "no write to the X server failed")
+            self.assertEqual(session.program_output(),
+                             'mazemap: lost the connection to the display "%s"\n' % session.display)
+            self.assertEqual(status, 1)
 
 
 if __name__ == "__main__":
