@@ -233,6 +233,14 @@ def _strace_at_call(session, call, inject, mark):
         tracer.stderr.close()
 
 
+def leaks_unchecked(session):
+    """LeakSanitizer cannot look for leaks in a program that strace watches, and
+    says so instead: a sanitized program that the session starts from now on does
+    not look. Its other checks stay."""
+    options = [o for o in session.env.get("ASAN_OPTIONS", "").split(":") if o and not o.startswith("detect_leaks=")]
+    session.env["ASAN_OPTIONS"] = ":".join(options + ["detect_leaks=0"])
+
+
 def signal_at_call(session, call, number):
     """Sends the program a signal as it enters the system call named: a signal
     that lands at a chosen point, not by chance. Yields whether it was sent."""

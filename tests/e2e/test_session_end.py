@@ -80,6 +80,8 @@ class SessionEndTest(unittest.TestCase):
         cases = [(state, sig) for state in STATES for sig in SESSION_END]
         for (state, use, files), (sig_name, first, second) in cases:
             with self.subTest("%s %s" % (sig_name, state)), harness.Session() as session:
+                if second is not None:
+                    harness.leaks_unchecked(session)
                 session.start_program()
                 window = session.wait_for_main_window()
                 use(session, window)

@@ -66,6 +66,8 @@ def second_signal_in_clean_up(first, second):
             session.wait_for_exit()
         if not sent():
             raise AssertionError("the second signal never came during the clean-up")
+    # Watched by strace, the program can look for no leaks; the other ways out do.
+    send.traced = True
     return send
 
 
@@ -101,6 +103,8 @@ class CleanExitTest(unittest.TestCase):
     def test_every_way_out_is_clean(self):
         for name, use, way_out in CASES:
             with self.subTest(name), harness.Session() as session:
+                if getattr(way_out, "traced", False):
+                    harness.leaks_unchecked(session)
                 session.start_program()
                 window = session.wait_for_main_window()
                 use(session, window)
