@@ -49,7 +49,7 @@ const TFormClass& TForm1::FormClass()
     return formClass;
 }
 
-void TForm1::FormCreate(TObject* Sender)
+void TForm1::FormCreate(TObject*)
 {
     Series3->AddXY(-300, 0, "", clTeeColor);
     Series3->AddXY(300, 0, "", clTeeColor);
@@ -58,9 +58,9 @@ void TForm1::FormCreate(TObject* Sender)
     Series1->AddXY(CurrentX, CurrentY, "", clYellow);
 }
 
-void TForm1::Button2Click(TObject* Sender) { Halt(0); }
+void TForm1::Button2Click(TObject*) { Halt(0); }
 
-void TForm1::Button3Click(TObject* Sender)
+void TForm1::Button3Click(TObject*)
 {
     if (!RadioButton1->Checked && !RadioButton2->Checked && !RadioButton3->Checked && !RadioButton4->Checked
         && !RadioButton5->Checked && !RadioButton6->Checked && !RadioButton7->Checked && !RadioButton8->Checked) {
@@ -131,4 +131,4 @@ void TForm1::Button3Click(TObject* Sender)
         }
 }
 
-void TForm1::Button1Click(TObject* Sender) { Chart1->SaveToBitmapFile("1.bmp"); }
+void TForm1::Button1Click(TObject*) { Chart1->SaveToBitmapFile("1.bmp"); }

@@ -105,7 +105,8 @@ void RunMessageBox(const String& caption, const String& text, bool errorIcon)
     ok->setDefault(true);
     ok->setAutoDefault(true);
     ok->setMinimumWidth(75);
-    // Esc and the close box end the dialog like the OK button.
+    // The button ends the box; Esc and the close box end it as well, as a
+    // dialog's own rejection, which answers the same: the box only tells.
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
 
     auto* column = new QVBoxLayout(&dialog);

@@ -120,10 +120,16 @@ std::vector<double> LabelValues(AxisRange range, double step)
     // gets its label despite rounding.
     const double first = std::ceil(range.min / step - 1e-9);
     const double last = std::floor(range.max / step + 1e-9);
-    if (last - first > 100000)
+    // Counted with an integer: far out, where k / step passes 2^53, adding
+    // one to a double no longer changes it.
+    constexpr double kMostLabels = 100000;
+    if (!(last - first <= kMostLabels))
         return values;
-    for (double k = first; k <= last; ++k)
+    const auto count = static_cast<std::int64_t>(last - first) + 1;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double k = first + static_cast<double>(i);
         values.push_back(k == 0 ? 0.0 : k * step);
+    }
     return values;
 }
 

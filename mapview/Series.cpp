@@ -114,7 +114,6 @@ int TArrowSeries::AddArrow(double x0, double y0, double x1, double y1, const Str
     EndYValues.Take(y1);
     // NaN compares false and leaves the reach as it was.
     reachX_ = std::max(reachX_, std::fabs(x1 - x0));
-    reachY_ = std::max(reachY_, std::fabs(y1 - y0));
     const double values[ColumnValues::kMaxFields] = {y0, x1, y1};
     return AddPoint(x0, values, label, color);
 }

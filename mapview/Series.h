@@ -57,6 +57,9 @@ public:
     ValueSpan Span() const { return {hasNumbers_, min_, max_}; }
 
     // The value of the point with an id (ids count the additions from 0).
+    // The program reads its points in the order of painting; this is for
+    // the tests, the benchmarks and their fixtures, which check a point by
+    // when it was added.
     double ById(PointOrder::Id id) const;
 
 private:
@@ -151,6 +154,7 @@ public:
     // The series as the painter sees it: its points, its look and its lists' spans.
     virtual SeriesDescription Describe() const;
     PointOrder::Id IdAt(int index) const { return order_.IdOf(order_.At(index)); }
+    // The colour of the point with an id: as ById, for the tests and the fixtures.
     TColor ColorById(PointOrder::Id id) const { return order_.ColorOf(order_.Find(id)); }
 
 protected:
@@ -207,14 +211,10 @@ public:
     int AddArrow(double x0, double y0, double x1, double y1, const String& label = "", TColor color = clTeeColor);
     SeriesDescription Describe() const override;
 
-    // The largest |end - start| of any arrow in X and in Y, so that drawing
-    // can tell which columns may reach into view.
-    double MaxReachX() const { return reachX_; }
-    double MaxReachY() const { return reachY_; }
-
 private:
+    // The largest |end X - start X| of any arrow, so that drawing can tell
+    // which columns may reach into view.
     double reachX_ = 0;
-    double reachY_ = 0;
 };
 
 // The fitted ranges of the active series: every point's X and Y, an arrow's

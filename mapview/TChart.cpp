@@ -41,7 +41,10 @@ protected:
         if (drag_ == Drag::Zoom) {
             painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRect(start_, last_).normalized());
+            // A one-pixel outline reaches a pixel past a rectangle's right and
+            // bottom: one a pixel smaller runs through the press and the mouse.
+            const QRect held = QRect(start_, last_).normalized();
+            painter.drawRect(held.x(), held.y(), held.width() - 1, held.height() - 1);
         }
     }
 
@@ -207,7 +210,17 @@ void TChart::RemoveSeries(TChartSeries* series)
     Invalidate();
 }
 
-ChartRanges TChart::AxisRanges() const { return zoomed_ ? userRanges_ : FitRanges(series_); }
+ChartRanges TChart::AxisRanges() const
+{
+    if (zoomed_)
+        return userRanges_;
+    // A fitted range keeps the pixels apart as a zoomed one does: around a
+    // single value far out, the 1 that widens it each way is lost.
+    const ChartRanges fitted = FitRanges(series_);
+    const int width = Widget() ? Widget()->width() : GetWidth();
+    const int height = Widget() ? Widget()->height() : GetHeight();
+    return {KeepPixelsApart(fitted.x, width), KeepPixelsApart(fitted.y, height)};
+}
 
 ChartLayout TChart::Layout(int width, int height) const
 {

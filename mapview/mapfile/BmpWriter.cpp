@@ -57,9 +57,9 @@ int ScreenBmpDepth()
     return BmpDepthFor(format.depth, format.bitsPerPixel);
 }
 
-QByteArray EncodeBmp(const QImage& image, int bitsPerPixel)
+QByteArray EncodeBmp(const QImage& image, int displayDepth)
 {
-    const int depth = BmpDepthFor(bitsPerPixel);
+    const int depth = BmpDepthFor(displayDepth);
     const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
     const int width = pixels.width();
     const int height = pixels.height();

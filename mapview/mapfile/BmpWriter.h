@@ -22,6 +22,7 @@ int BmpDepthFor(int displayDepth, int bitsPerPixel = 0);
 // The depth of the file for the screen the program runs on.
 int ScreenBmpDepth();
 
-// The whole file for an image. bitsPerPixel goes through BmpDepthFor, so a
-// depth that is not written gives a 24-bit file. Alpha is dropped.
-QByteArray EncodeBmp(const QImage& image, int bitsPerPixel);
+// The whole file for an image, at a depth such as ScreenBmpDepth gives. The
+// depth goes through BmpDepthFor as a display's depth, so 15 is written as
+// 16 and a depth that is not written gives a 24-bit file. Alpha is dropped.
+QByteArray EncodeBmp(const QImage& image, int depth);

@@ -250,7 +250,9 @@ bool CopyAttributes(int from, int to)
     Attributes present;
     if (!ReadAttributes(from, wanted) || !ReadAttributes(to, present))
         return false;
-    for (const auto& [name, value] : present) {
+    // The names are taken by reference, not bound: clang before 16 lets no lambda capture a structured binding.
+    for (const auto& attribute : present) {
+        const std::string& name = attribute.first;
         const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == name; });
         if (!kept && Retried([&] { return Sys().fremovexattr(to, name.c_str()); }) != 0)
             return false;
@@ -258,7 +260,8 @@ bool CopyAttributes(int from, int to)
     for (const auto& attribute : wanted) {
         if (std::find(present.begin(), present.end(), attribute) != present.end())
             continue;
-        const auto& [name, value] = attribute;
+        const std::string& name = attribute.first;
+        const auto& value = attribute.second;
         if (Retried([&] { return Sys().fsetxattr(to, name.c_str(), value.data(), value.size(), 0); }) != 0)
             return false;
     }

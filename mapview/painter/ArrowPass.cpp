@@ -1,5 +1,7 @@
 #include "ArrowPass.h"
 
+#include "Marks.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -44,7 +46,6 @@ void DrawExactArrow(
     using Real = long double;
     const Real dx = Real(a.ex) - a.sx;
     const Real dy = Real(a.ey) - a.sy;
-    const int margin = std::abs(penWidth) + 2;
     const int cutMargin = static_cast<int>(kDirectCoordinate / 2);
     Real t0 = 0;
     Real t1 = 1;
@@ -76,7 +77,7 @@ void DrawExactArrow(
         painter.drawLine(QLineF(at(t0), at(t1)));
     }
     // The head reaches only this far from the tip.
-    const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + margin;
+    const int reach = ArrowReach(penWidth, headLength, headWidth);
     if (a.ex < view.left() - reach || a.ex > view.right() + reach || a.ey < view.top() - reach
         || a.ey > view.bottom() + reach)
         return;
@@ -90,21 +91,21 @@ void DrawExactArrow(
 ArrowPass::Stamp* ArrowPass::StampFor(int dx, int dy)
 {
     std::unique_ptr<Stamp>* slot = nullptr;
-    if (std::abs(dx) <= kNearShape && std::abs(dy) <= kNearShape) {
-        const int side = 2 * kNearShape + 1;
-        if (nearStamps_.empty())
-            nearStamps_.resize(static_cast<std::size_t>(side) * side);
-        slot = &nearStamps_[static_cast<std::size_t>(dy + kNearShape) * side + (dx + kNearShape)];
+    if (std::abs(dx) <= kSmallShape && std::abs(dy) <= kSmallShape) {
+        const int side = 2 * kSmallShape + 1;
+        if (smallStamps_.empty())
+            smallStamps_.resize(static_cast<std::size_t>(side) * side);
+        slot = &smallStamps_[static_cast<std::size_t>(dy + kSmallShape) * side + (dx + kSmallShape)];
     } else {
         const std::uint64_t key =
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(dx)) << 32) | static_cast<std::uint32_t>(dy);
-        slot = &farStamps_[key];
+        slot = &largeStamps_[key];
     }
     if (*slot)
         return slot->get();
 
     // Draw the shape once with the same calls as the plain drawing, then keep its pixels.
-    const int pad = stampHeadLength + stampHeadWidth / 2 + stampPen_ + 2;
+    const int pad = ArrowReach(stampPen_, stampHeadLength_, stampHeadWidth_);
     const int w = std::abs(dx) + 2 * pad + 1;
     const int h = std::abs(dy) + 2 * pad + 1;
     QImage shape(w, h, QImage::Format_RGB32);
@@ -114,7 +115,7 @@ ArrowPass::Stamp* ArrowPass::StampFor(int dx, int dy)
     {
         QPainter painter(&shape);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        DrawArrow(painter, sx, sy, sx + dx, sy + dy, qRgb(255, 255, 255), stampPen_, stampHeadLength, stampHeadWidth);
+        DrawArrow(painter, sx, sy, sx + dx, sy + dy, qRgb(255, 255, 255), stampPen_, stampHeadLength_, stampHeadWidth_);
     }
     auto stamp = std::make_unique<Stamp>();
     bool first = true;
@@ -217,19 +218,32 @@ void ArrowPass::PaintThroughMask(QImage& image, const Clip& clip, QRgb color, st
 
 void ArrowPass::UseStamps(int pen, int headLength, int headWidth)
 {
-    if (pen != stampPen_ || headLength != stampHeadLength || headWidth != stampHeadWidth) {
-        nearStamps_.clear();
-        farStamps_.clear();
+    if (pen != stampPen_ || headLength != stampHeadLength_ || headWidth != stampHeadWidth_) {
+        smallStamps_.clear();
+        largeStamps_.clear();
         stampPen_ = pen;
-        stampHeadLength = headLength;
-        stampHeadWidth = headWidth;
+        stampHeadLength_ = headLength;
+        stampHeadWidth_ = headWidth;
     }
 }
 
 namespace {
 
 bool Far(int v) { return v < -kDirectCoordinate || v > kDirectCoordinate; }
-bool In16(int v) { return v >= -32767 && v <= 32767; }
+bool In16(std::int64_t v) { return v >= -32767 && v <= 32767; }
+
+// Whether every test holds, or any: all of them are taken, with no branch
+// between them, as the loops over a column's points want.
+template <class... Tests>
+bool Every(Tests... tests)
+{
+    return (static_cast<unsigned>(tests) & ...) != 0;
+}
+template <class... Tests>
+bool Any(Tests... tests)
+{
+    return (static_cast<unsigned>(tests) | ...) != 0;
+}
 
 // Whether the pixels of lo..hi lie within from..to.
 bool InView(const AxisMapping& mapping, double lo, double hi, int from, int to)
@@ -265,11 +279,11 @@ void ArrowPass::CollectCandidates(
         const int ex = Pixel(exs[p], mapX, tx);
         const int sy = Pixel(ys[p], mapY, ty);
         const int ey = Pixel(eys[p], mapY, ty);
-        const bool inView = (std::min(sx, ex) - reach <= view.right) & (std::max(sx, ex) + reach >= view.left)
-            & (std::min(sy, ey) - reach <= view.bottom) & (std::max(sy, ey) + reach >= view.top);
-        const int dx = ex - sx;
-        const int dy = ey - sy;
-        const bool odd = Far(sx) | Far(sy) | Far(ex) | Far(ey) | !In16(dx) | !In16(dy);
+        const bool inView = Every(std::min(sx, ex) - reach <= view.right, std::max(sx, ex) + reach >= view.left,
+            std::min(sy, ey) - reach <= view.bottom, std::max(sy, ey) + reach >= view.top);
+        const std::int64_t dx = PixelStep(sx, ex);
+        const std::int64_t dy = PixelStep(sy, ey);
+        const bool odd = Any(Far(sx), Far(sy), Far(ex), Far(ey), !In16(dx), !In16(dy));
         // An arrow whose ends are one pixel draws nothing; on a big map most are.
         const bool shows = !(latest[p] & ColumnValues::kGone) & inView & (odd | ((dx | dy) != 0));
         out[n] = {sy, static_cast<std::int16_t>(odd ? kOddShape : dx), static_cast<std::int16_t>(odd ? 0 : dy), p};
@@ -336,7 +350,8 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const SeriesDescription& ser
                 out[survivors++] = {
                     sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(p), idOf(p)};
             } else {
-                out[survivors++] = {sx, sy, ex - sx, ey - sy, colorOf(p), idOf(p)};
+                out[survivors++] = {sx, sy, static_cast<std::int32_t>(PixelStep(sx, ex)),
+                    static_cast<std::int32_t>(PixelStep(sy, ey)), colorOf(p), idOf(p)};
             }
             continue;
         }
@@ -380,7 +395,7 @@ ArrowPass::Walk ArrowPass::Prepare(const SeriesDescription& series, const ChartL
         ? tableY_.View()
         : PixelTable::Lookup{};
     // How far an arrow's pixels reach beyond its two ends: head and pen.
-    const int reach = std::abs(headLength) + std::abs(headWidth) / 2 + std::abs(pen) + 2;
+    const int reach = ArrowReach(pen, headLength, headWidth);
     // An arrow whose ends both lie within the view widened by its reach
     // always reaches into it: when every end does, no arrow is culled.
     const bool allInView = tx.pixels && ty.pixels && series.x.hasNumbers

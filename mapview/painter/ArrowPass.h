@@ -42,7 +42,7 @@ public:
     // Arrow shapes up to this many pixels across are kept and copied; larger ones are drawn with QPainter.
     static constexpr int kLargestStamp = 2048;
     // Arrow shapes up to this many pixels across are kept in a table rather than a map.
-    static constexpr int kNearShape = 64;
+    static constexpr int kSmallShape = 64;
     // Arrows this short are merged with an equal one painted later through a table.
     static constexpr int kSeenShape = 3;
 
@@ -204,7 +204,7 @@ private:
     // Scratch picture for shapes drawn with QPainter while owners are recorded.
     QImage mask_;
     // Arrow shapes by (dx, dy), for the pen and head they were made with.
-    int stampPen_ = -1, stampHeadLength = -1, stampHeadWidth = -1;
-    std::vector<std::unique_ptr<Stamp>> nearStamps_;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Stamp>> farStamps_;
+    int stampPen_ = -1, stampHeadLength_ = -1, stampHeadWidth_ = -1;
+    std::vector<std::unique_ptr<Stamp>> smallStamps_;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Stamp>> largeStamps_;
 };

@@ -26,7 +26,8 @@ enum class SeriesMarks { None, Squares, Arrows };
 struct SeriesDescription {
     SeriesMarks marks = SeriesMarks::None;
     bool active = true;
-    // The points, in the series' order; never null.
+    // The points, in the series' order. Whoever describes a series sets it:
+    // the painter reads it for every series it is handed.
     const PointOrder* order = nullptr;
     // The colour of points added with clTeeColor.
     TColor seriesColor = clRed;

@@ -1,6 +1,7 @@
 #include "ChartPainter.h"
 
 #include "ArrowPass.h"
+#include "Marks.h"
 #include "PaintSupport.h"
 #include "SquarePass.h"
 
@@ -72,7 +73,7 @@ void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
     px.Fill(p.left - 1, p.bottom, p.right, p.bottom + 1, kBlack);
 
     // Ticks outwards: at each label, and three small ones between labels.
-    const int leftTickEnd = p.left - kAxisLineWidth + 1 - 1;  // first column left of the axis line
+    const int leftTickEnd = p.left - kAxisLineWidth;  // first column left of the axis line
     const int bottomTickStart = p.bottom + kAxisLineWidth;
     for (int y : ys)
         px.Fill(leftTickEnd - kMajorTick + 1, y, leftTickEnd, y, kGrey);
@@ -111,23 +112,21 @@ void PlainMarkers(QPainter& painter, const SeriesDescription& series, const Char
 {
     if (!series.pointerVisible)
         return;
-    const int hs = series.horizSize;
-    const int vs = series.vertSize;
+    const SquareSize size = SquareSizeOf(series);
     const QColor pen = QColor::fromRgb(ToQRgb(series.penColor));
     const PointOrder& order = *series.order;
     for (int i = 0; i < series.Count(); ++i) {
         const PointOrder::Place p = order.At(i);
-        // A square whose centre lies beyond its own size from the view cannot show.
         const double cx = layout.x.mapping.ExactPixel(order.XOf(p));
         const double cy = layout.y.mapping.ExactPixel(order.ValueOf(0, p));
-        if (!(cx >= clip.left - std::abs(hs) && cx <= clip.right + std::abs(hs) && cy >= clip.top - std::abs(vs)
-                && cy <= clip.bottom + std::abs(vs)))
+        if (!SquareCanShow(cx, cy, size, clip))
             continue;
-        const int x = static_cast<int>(cx);
-        const int y = static_cast<int>(cy);
-        painter.fillRect(QRect(x - hs, y - vs, 2 * hs + 1, 2 * vs + 1), pen);
-        painter.fillRect(QRect(x - hs + 1, y - vs + 1, 2 * hs - 1, 2 * vs - 1),
-            QColor::fromRgb(ToQRgb(DrawColor(series, order.ColorOf(p)))));
+        // The whole square in the pen's colour, then its inside, if any, over it.
+        const PixelBox box = SquareBox(static_cast<int>(cx), static_cast<int>(cy), size);
+        painter.fillRect(QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)), pen);
+        if (box.right - box.left >= 2 && box.bottom - box.top >= 2)
+            painter.fillRect(QRect(QPoint(box.left + 1, box.top + 1), QPoint(box.right - 1, box.bottom - 1)),
+                QColor::fromRgb(ToQRgb(DrawColor(series, order.ColorOf(p)))));
     }
 }
 

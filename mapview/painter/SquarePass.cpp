@@ -1,5 +1,7 @@
 #include "SquarePass.h"
 
+#include "Marks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,8 +63,9 @@ SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip
     // A square can only show if its centre is within the inside of the frame
     // and a square's half size around it.
     Grid grid;
-    grid.halfWidth = std::max<int>(0, series.horizSize);
-    grid.halfHeight = std::max<int>(0, series.vertSize);
+    const SquareSize size = SquareSizeOf(series);
+    grid.halfWidth = size.halfWidth;
+    grid.halfHeight = size.halfHeight;
     grid.left = clip.left - grid.halfWidth;
     grid.top = clip.top - grid.halfHeight;
     grid.width = clip.right - clip.left + 1 + 2 * grid.halfWidth;
@@ -128,31 +131,32 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
 void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
 {
     const Pixels px(image);
-    const int halfWidth = grid.halfWidth;
-    const int halfHeight = grid.halfHeight;
+    const SquareSize size{grid.halfWidth, grid.halfHeight};
     for (std::uint32_t r = 0; r < listed_.size(); ++r) {
         const std::uint32_t cell = listed_[r].cell;
         if (lastAtCentre_[cell] != r + 1)
             continue;  // covered by a later square at the same centre
         const int x = static_cast<int>(cell % grid.width) + grid.left;
         const int y = static_cast<int>(cell / grid.width) + grid.top;
-        const int x0 = std::max(x - halfWidth, clip.left), x1 = std::min(x + halfWidth, clip.right);
-        const int y0 = std::max(y - halfHeight, clip.top), y1 = std::min(y + halfHeight, clip.bottom);
+        const PixelBox box = SquareBoxIn(x, y, size, clip);
+        const int x0 = box.left, x1 = box.right, y0 = box.top, y1 = box.bottom;
+        const PixelBox whole = SquareBox(x, y, size);
         if (owners_.bits) {
             for (int yy = y0; yy <= y1; ++yy)
                 std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
         }
         for (int yy = y0; yy <= y1; ++yy) {
             QRgb* row = px.Row(yy);
-            if (yy == y - halfHeight || yy == y + halfHeight) {
+            // A border row whole; another the inside between the border's two columns.
+            if (SquareBorderRow(yy - y, size)) {
                 std::fill(row + x0, row + x1 + 1, pen);
                 continue;
             }
             std::fill(row + x0, row + x1 + 1, listed_[r].rgb);
-            if (x - halfWidth >= clip.left)
-                row[x - halfWidth] = pen;
-            if (x + halfWidth <= clip.right)
-                row[x + halfWidth] = pen;
+            if (whole.left >= clip.left)
+                row[whole.left] = pen;
+            if (whole.right <= clip.right)
+                row[whole.right] = pen;
         }
     }
 }
@@ -262,6 +266,7 @@ void SquarePass::Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& cli
     const int insideWidth = grid.width - 2 * halfWidth;
     const int insideHeight = grid.height - 2 * halfHeight;
     const int windowHeight = 2 * halfHeight + 1;
+    const SquareSize size{halfWidth, halfHeight};
     const Pixels px(image);
     for (int y = 0; y < insideHeight; ++y) {
         // The window of rows y .. y + windowHeight - 1: the suffix maximum of its first, the prefix of its last.
@@ -281,10 +286,7 @@ void SquarePass::Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& cli
                 square = shownSquares_[r];
                 last = r;
             }
-            const int cx = square.x;
-            const int cy = square.y;
-            const bool border = cy - gridRow == halfHeight || gridRow - cy == halfHeight
-                || cx - (x + halfWidth) == halfWidth || (x + halfWidth) - cx == halfWidth;
+            const bool border = SquareBorder((x + halfWidth) - square.x, gridRow - square.y, size);
             out[x] = border ? pen : square.rgb;
             if (owners)
                 owners[x] = owners_.tag | square.id;
@@ -301,8 +303,7 @@ void SquarePass::Add(
     const Clip& clip = target.clip;
     if (!series.pointerVisible)
         return;
-    const int halfWidth = std::max<int>(0, series.horizSize);
-    const int halfHeight = std::max<int>(0, series.vertSize);
+    const SquareSize size = SquareSizeOf(series);
     const QRgb pen = ToQRgb(series.penColor);
     const PointOrder& order = *series.order;
     const Pixels px(image);
@@ -311,29 +312,27 @@ void SquarePass::Add(
         const double x = order.XOf(place);
         const double cx = layout.x.mapping.ExactPixel(x);
         const double cy = layout.y.mapping.ExactPixel(order.ValueOf(0, place));
-        if (!(cx >= clip.left - halfWidth && cx <= clip.right + halfWidth && cy >= clip.top - halfHeight
-                && cy <= clip.bottom + halfHeight))
+        if (!SquareCanShow(cx, cy, size, clip))
             continue;
         const int sx = static_cast<int>(cx);
         const int sy = static_cast<int>(cy);
+        const PixelBox box = SquareBoxIn(sx, sy, size, clip);
         const QRgb fill = ToQRgb(DrawColor(series, order.ColorOf(place)));
         const std::uint32_t owner = owners_.tag | static_cast<std::uint32_t>(id);
         // Neighbouring pixels mostly have the same owner: decide once for it.
         std::uint32_t lastOwner = 0xFFFFFFFFu;
         bool over = false;
-        for (int y = std::max(sy - halfHeight, clip.top); y <= std::min(sy + halfHeight, clip.bottom); ++y) {
+        for (int y = box.top; y <= box.bottom; ++y) {
             QRgb* out = px.Row(y);
             std::uint32_t* owners = owners_.Row(y);
-            for (int xx = std::max(sx - halfWidth, clip.left); xx <= std::min(sx + halfWidth, clip.right); ++xx) {
+            for (int xx = box.left; xx <= box.right; ++xx) {
                 if (owners[xx] != lastOwner) {
                     lastOwner = owners[xx];
                     over = LiesOver(chart, owners_.tag, x, static_cast<std::uint32_t>(id), lastOwner);
                 }
                 if (!over)
                     continue;
-                const bool border =
-                    y == sy - halfHeight || y == sy + halfHeight || xx == sx - halfWidth || xx == sx + halfWidth;
-                out[xx] = border ? pen : fill;
+                out[xx] = SquareBorder(xx - sx, y - sy, size) ? pen : fill;
                 owners[xx] = owner;
             }
         }

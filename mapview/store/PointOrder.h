@@ -115,7 +115,8 @@ private:
     template <class F>
     void Visit(std::uint32_t node, double lo, double hi, F& f, bool everything = false) const
     {
-        // Iterative in-order walk, so that a degenerate shape cannot overflow the stack.
+        // Iterative in-order walk, its stack on the heap. The tree's priorities
+        // keep it a few times log2(n) deep, so the recursive insertion stays shallow too.
         std::vector<std::uint32_t> stack;
         while (node != kNone || !stack.empty()) {
             while (node != kNone) {

@@ -227,11 +227,16 @@ public:
     {
         const ColumnLayout at = Layout();
         const std::size_t end = at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_};
+#if defined(__GNUC__) || defined(__clang__)
         for (std::size_t offset = 0; offset < end; offset += 64)
             __builtin_prefetch(data_.get() + offset, 0, 2);
+#else
+        (void)end;  // a hint only: other compilers read the column when it is walked
+#endif
     }
 
     // Whether a later point of the column lies exactly over the point at k.
+    // The painter walks the latest points alone; the tests ask this.
     bool IsHidden(std::uint32_t k) const { return Latest()[PlaceOf()[k]] != k; }
 
     // The position of an id of the column; ids grow in the order of adding.

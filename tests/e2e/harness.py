@@ -13,6 +13,7 @@ read by a fresh at-spi client.
 """
 
 import atexit
+import contextlib
 import io
 import json
 import os
@@ -220,6 +221,52 @@ def colour_box(image, colour):
     if not xs:
         return None
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+
+
+@contextlib.contextmanager
+def _strace_at_call(session, call, inject, mark):
+    """While the block runs, strace watches the program's main thread and injects
+    inject into the system call named, the first time it enters it. Skips the
+    test where strace cannot attach. Yields a function that tells whether the
+    log shows mark, the sign that it was injected."""
+    log = os.path.join(session.workdir, "..", "strace-%s.log" % call)
+    tracer = subprocess.Popen(["strace", "-p", str(session.program.pid), "-o", log, "-e", "trace=" + call,
+                               "-e", "inject=%s:%s:when=1" % (call, inject)],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        # strace says so on its standard error once it has attached.
+        attached = tracer.stderr.readline().decode(errors="replace")
+        if "attached" not in attached:
+            raise unittest.SkipTest("strace cannot attach here: " + attached.strip())
+
+        def injected():
+            with open(log, encoding="utf-8", errors="replace") as f:
+                return mark in f.read()
+        yield injected
+    finally:
+        tracer.wait(30)
+        tracer.stderr.close()
+
+
+def leaks_unchecked(session):
+    """LeakSanitizer cannot look for leaks in a program that strace watches, and
+    says so instead: a sanitized program that the session starts from now on does
+    not look. Its other checks stay."""
+    options = [o for o in session.env.get("ASAN_OPTIONS", "").split(":") if o and not o.startswith("detect_leaks=")]
+    session.env["ASAN_OPTIONS"] = ":".join(options + ["detect_leaks=0"])
+
+
+def signal_at_call(session, call, number):
+    """Sends the program a signal as it enters the system call named: a signal
+    that lands at a chosen point, not by chance. Yields whether it was sent."""
+    name = signal.Signals(number).name
+    return _strace_at_call(session, call, "signal=" + name, "--- %s " % name)
+
+
+def fault_at_call(session, call, error):
+    """Makes the program's first call of the system call named fail with the
+    error given (EPIPE, say). Yields whether it failed so."""
+    return _strace_at_call(session, call, "error=" + error, "= -1 %s " % error)
 
 
 def main():

@@ -12,7 +12,6 @@ sanitized build runs the same ways out and checks its clean-up
 import os
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -54,27 +53,39 @@ STATES = [
     ("with a refusal open", refused_move, []),
     ("with the error box open", failed_save, ["1.bmp"]),
 ]
-SESSION_END = [("SIGTERM", (signal.SIGTERM,)), ("SIGHUP", (signal.SIGHUP,)),
-               # One more arrives while the first one's clean-up runs.
-               ("SIGTERM then SIGHUP and SIGTERM", (signal.SIGTERM, signal.SIGHUP, signal.SIGTERM))]
+# The signal that ends the session, and one that lands during the clean-up or none.
+# The clean-up closes the connection to the X server once, when the form and the
+# application are gone: the second signal arrives at that call.
+SESSION_END = [("SIGTERM", signal.SIGTERM, None), ("SIGHUP", signal.SIGHUP, None),
+               ("SIGTERM, SIGHUP during the clean-up", signal.SIGTERM, signal.SIGHUP),
+               ("SIGHUP, SIGTERM during the clean-up", signal.SIGHUP, signal.SIGTERM)]
+CLEAN_UP_CALL = "shutdown"
 
 
-def end_session(session, signals):
-    for number in signals:
-        session.send_signal(number)
-        time.sleep(0.005)
+def end_session(session, first, second):
+    """Ends the session with the first signal; the second, if any, lands in the clean-up."""
+    if second is None:
+        session.send_signal(first)
+        return session.wait_for_exit()
+    with harness.signal_at_call(session, CLEAN_UP_CALL, second) as sent:
+        session.send_signal(first)
+        status = session.wait_for_exit()
+    if not sent():
+        raise AssertionError("the second signal never came: no %s in the clean-up" % CLEAN_UP_CALL)
+    return status
 
 
 class SessionEndTest(unittest.TestCase):
     def test_each_signal_in_each_state_ends_with_status_zero(self):
         cases = [(state, sig) for state in STATES for sig in SESSION_END]
-        for (state, use, files), (sig_name, signals) in cases:
+        for (state, use, files), (sig_name, first, second) in cases:
             with self.subTest("%s %s" % (sig_name, state)), harness.Session() as session:
+                if second is not None:
+                    harness.leaks_unchecked(session)
                 session.start_program()
                 window = session.wait_for_main_window()
                 use(session, window)
-                end_session(session, signals)
-                status = session.wait_for_exit()
+                status = end_session(session, first, second)
                 self.assertEqual(status, 0, "the program said:\n" + session.program_output())
                 self.assertEqual(sorted(os.listdir(session.workdir)), files, "nothing is saved at the end")
 
@@ -98,6 +109,10 @@ class SessionEndTest(unittest.TestCase):
 
 
 class LostDisplayTest(unittest.TestCase):
+    # Where the server ends, Xlib finds the broken connection first here and
+    # calls the program's handler; where only the connection breaks, Qt finds
+    # it at its next turn of the loop and reports it through the message
+    # handler. Both end with the same line.
     def test_the_end_of_the_x_server_is_told_in_one_line(self):
         for state, use, _ in STATES[:3]:
             with self.subTest(state), harness.Session() as session:
@@ -109,6 +124,22 @@ class LostDisplayTest(unittest.TestCase):
                 self.assertEqual(session.program_output(),
                                  'mazemap: lost the connection to the display "%s"\n' % session.display)
                 self.assertEqual(status, 1)
+
+    def test_a_broken_connection_found_by_qt_is_told_in_one_line(self):
+        # The X server stays; the program's first write to it fails, as when the
+        # connection breaks. Qt finds the error at its next turn of the loop and
+        # reports it, and the report is replaced by the line.
+        with harness.Session() as session:
+            session.start_program()
+            window = session.wait_for_main_window()
+            with harness.fault_at_call(session, "writev", "EPIPE") as failed:
+                # The box's new look is written to the server.
+                session.click_named(window, "CheckBox2")
+                status = session.wait_for_exit()
+            self.assertTrue(failed(), "no write to the X server failed")
+            self.assertEqual(session.program_output(),
+                             'mazemap: lost the connection to the display "%s"\n' % session.display)
+            self.assertEqual(status, 1)
 
 
 if __name__ == "__main__":

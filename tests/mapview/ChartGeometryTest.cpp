@@ -193,6 +193,9 @@ namespace {
 // The distance from |v| to the next double away from zero.
 double StepAt(double v) { return std::nextafter(std::fabs(v), INFINITY) - std::fabs(v); }
 
+// For the tables' lambdas: clang 14 knows no parenthesised aggregate.
+AxisRange Range(double min, double max) { return {min, max}; }
+
 // A range of the given number of doubles across, around middle.
 AxisRange Across(double middle, double doubles)
 {
@@ -259,7 +262,7 @@ TEST_P(KeepPixelsApartTest, ATooNarrowRangeBecomesTheNarrowestThatMapsEveryPixel
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, KeepPixelsApartTest,
-    ::testing::Values(ApartCase{"zero_span_at_42", [] { return AxisRange(42, 42); }, 641, true},
+    ::testing::Values(ApartCase{"zero_span_at_42", [] { return Range(42, 42); }, 641, true},
         // What twelve zooms of 18 pixels onto the room one move east ask for.
         ApartCase{"three_doubles_at_42", [] { return Across(42, 2); }, 573, true},
         ApartCase{"one_double_a_pixel_at_42", [] { return Across(42, 641); }, 641, true},
@@ -267,16 +270,36 @@ INSTANTIATE_TEST_SUITE_P(Ranges, KeepPixelsApartTest,
         ApartCase{"thousand_moves_up", [] { return Across(53000, 0); }, 505, true},
         ApartCase{"negative", [] { return Across(-42000, 7); }, 641, true},
         ApartCase{"negative_y", [] { return Across(-53000, 300); }, 505, true},
-        ApartCase{"zero_span_at_the_origin", [] { return AxisRange(0, 0); }, 641, true},
-        ApartCase{"up_to_a_power_of_two", [] { return AxisRange(std::nextafter(64.0, 0), 64); }, 641, true},
+        ApartCase{"zero_span_at_the_origin", [] { return Range(0, 0); }, 641, true},
+        ApartCase{"up_to_a_power_of_two", [] { return Range(std::nextafter(64.0, 0), 64); }, 641, true},
         // Widened, it reaches past 64, where the doubles lie twice as far apart.
         ApartCase{"just_below_a_power_of_two", [] { return Across(64 - 1e-12, 3); }, 641, true},
-        ApartCase{"just_above_a_power_of_two", [] { return AxisRange(64, std::nextafter(64.0, 100)); }, 641, true},
+        ApartCase{"just_above_a_power_of_two", [] { return Range(64, std::nextafter(64.0, 100)); }, 641, true},
         ApartCase{"far_out", [] { return Across(-3.5e15, 1); }, 1283, true},
         ApartCase{"enough_doubles_at_42", [] { return Across(42, 8 * 641); }, 641, false},
-        ApartCase{"start_range", [] { return AxisRange(-300, 300); }, 573, false},
-        ApartCase{"deep_at_the_origin", [] { return AxisRange(-1e-200, 1e-200); }, 641, false}),
+        ApartCase{"start_range", [] { return Range(-300, 300); }, 573, false},
+        ApartCase{"deep_at_the_origin", [] { return Range(-1e-200, 1e-200); }, 641, false}),
     [](const ::testing::TestParamInfo<ApartCase>& info) { return std::string(info.param.name); });
+
+// A single value far out, where adding 1 to a double changes nothing: the
+// layout returns, with every pixel apart.
+TEST(ChartGeometryTest, ASingleValueFarOutFitsAndLaysOut)
+{
+    for (const double far : {1e17, -1e17, 9007199254740993.0, 1e300}) {
+        MapScene scene;
+        scene.series1->AddXY(far, far, "", clWhite);
+        const ChartRanges r = scene.chart->AxisRanges();
+        EXPECT_LT(r.x.min, r.x.max) << far;
+        EXPECT_LT(r.y.min, r.y.max) << far;
+        const ChartLayout layout = scene.chart->Layout();
+        EXPECT_TRUE(PixelsApart(layout.x.mapping)) << far;
+        EXPECT_TRUE(PixelsApart(layout.y.mapping)) << far;
+    }
+    // Counted with a double, these labels never ended.
+    EXPECT_EQ(LabelValues({1e17, 1e17}, 1), std::vector<double>{1e17});
+    EXPECT_EQ(LabelValues({1e17, 1e17 + 64}, 1).size(), 1u + 64);
+    EXPECT_TRUE(LabelValues({0, 1e17}, 1).empty());
+}
 
 // A zoom onto a single pixel, and scrolls at the narrowest range: the view
 // stays around what the user pointed at and every pixel keeps its values.

@@ -2,6 +2,7 @@
 
 #include "MapScene.h"
 
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -133,4 +134,65 @@ TEST(ChartMouseTest, RightDragScrollsSoThatTheMapFollowsTheMouse)
     EXPECT_EQ(scene.chart->AxisRanges().x, after.x.mapping.range);
     scene.Drag(Qt::LeftButton, c, c - QPoint(20, 20));
     EXPECT_EQ(scene.chart->AxisRanges().x, (AxisRange{-500, 300}));
+}
+
+namespace {
+
+// The smallest rectangle around the pixels in which two pictures differ; empty when none.
+QRect Differing(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QImage Shown(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+// While the left button is held, a dotted rectangle runs from the press to
+// the mouse, through both pixels and no further; it goes with the release.
+TEST(ChartMouseTest, ZoomRectangleFollowsTheMouseWhileHeld)
+{
+    Scene scene;
+    const QImage before = Shown(scene.W());
+    const QPoint from(200, 150);
+    QTest::mousePress(scene.W(), Qt::LeftButton, {}, from);
+    const QPoint moves[] = {{300, 250}, {260, 170}, {120, 90}, {231, 183}, {185, 140}, {217, 94}};
+    for (const QPoint& to : moves) {
+        QTest::mouseMove(scene.W(), to);
+        EXPECT_EQ(Differing(Shown(scene.W()), before), QRect(from, to).normalized())
+            << "to " << to.x() << "," << to.y();
+    }
+    QTest::mouseMove(scene.W(), QPoint(300, 250));
+    QTest::mouseRelease(scene.W(), Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_TRUE(scene.chart->Zoomed());
+    const QImage zoomed =
+        scene.chart->Picture(scene.W()->width(), scene.W()->height()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(Differing(Shown(scene.W()), zoomed).isEmpty()) << "the rectangle stays after the release";
+}
+
+// A release at another point than the last move scrolls the rest of the way.
+TEST(ChartMouseTest, RightReleaseAtANewPointScrollsToIt)
+{
+    for (const bool moved : {false, true}) {
+        Scene scene;
+        const ChartLayout before = scene.chart->Layout();
+        const QPoint c = scene.Centre();
+        QTest::mousePress(scene.W(), Qt::RightButton, {}, c);
+        if (moved)
+            QTest::mouseMove(scene.W(), c + QPoint(10, 5));
+        QTest::mouseRelease(scene.W(), Qt::RightButton, {}, c + QPoint(40, -25));
+        const ChartLayout after = scene.chart->Layout();
+        EXPECT_NEAR(after.x.mapping.ToPixel(0) - before.x.mapping.ToPixel(0), 40, 1) << moved;
+        EXPECT_NEAR(after.y.mapping.ToPixel(0) - before.y.mapping.ToPixel(0), -25, 1) << moved;
+        // The drag is over: a move without the button scrolls nothing.
+        const ChartRanges ranges = scene.chart->AxisRanges();
+        QTest::mouseMove(scene.W(), c + QPoint(90, 60));
+        EXPECT_EQ(scene.chart->AxisRanges().x, ranges.x);
+        EXPECT_EQ(scene.chart->AxisRanges().y, ranges.y);
+    }
 }

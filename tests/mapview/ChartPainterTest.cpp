@@ -34,7 +34,6 @@ constexpr QRgb kYellow = 0xFFFF00;
 constexpr QRgb kWhite = 0xFFFFFF;
 constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kRed = 0xFF0000;
-constexpr QRgb kGreen = 0x008000;
 constexpr QRgb kBlue = 0x0000FF;
 constexpr QRgb kFace = 0xF0F0F0;
 

@@ -57,7 +57,8 @@ struct WalkCase {
     std::uint64_t seed;
     // How the walk moves; random moves when empty.
     std::function<void(RandomWalk&, MapScene&)> move;
-    int zooms = 1;  // zooms onto the last room, when zoomed
+    int zooms = 1;          // zooms onto the last room, when zoomed
+    int roomHalfSize = 20;  // the rooms' squares, both ways
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
@@ -70,6 +71,8 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
 {
     const WalkCase& c = GetParam();
     MapScene scene;
+    scene.series1->Pointer.HorizSize = c.roomHalfSize;
+    scene.series1->Pointer.VertSize = c.roomHalfSize;
     scene.Start();
     RandomWalk walk(c.seed);
     walk.RandomMoves(scene.series1, scene.series2, c.before);
@@ -132,7 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Walks, KeptPictureTest,
         // Shapes too large to keep, then ends too far off for QPainter: drawn through a mask.
         WalkCase{"zoomed_large_shapes", 300, 150, 10, 27, {}, 2}, WalkCase{"zoomed_far_ends", 300, 150, 10, 28, {}, 3},
         // Back to the same few rooms again and again, fitted and zoomed.
-        WalkCase{"fitted_in_a_box", 0, 300, 0, 29, InABox}, WalkCase{"zoomed_in_a_box", 0, 250, 60, 30, InABox}),
+        WalkCase{"fitted_in_a_box", 0, 300, 0, 29, InABox}, WalkCase{"zoomed_in_a_box", 0, 250, 60, 30, InABox},
+        // Squares of half size 0 and below.
+        WalkCase{"half_size_0_in_a_box", 0, 150, 60, 31, InABox, 1, 0},
+        WalkCase{"half_size_minus_3_in_a_box", 0, 150, 60, 32, InABox, 1, -3}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
 // The view on screen: its picture after each move, fitted and after a zoom,

@@ -189,7 +189,7 @@ TEST_P(PaintLimitTest, FastEqualsPlain)
 const int kDirect = SquarePass::kDirectMarkerLimit;
 const int kListed = static_cast<int>(SquarePass::kListedMarkers);
 const int kStamp = ArrowPass::kLargestStamp;
-const int kNear = ArrowPass::kNearShape;
+const int kNear = ArrowPass::kSmallShape;
 const int kSeen = ArrowPass::kSeenShape;
 const int kCoordinate = static_cast<int>(kDirectCoordinate);
 const int kTabled = static_cast<int>(painting::PixelTable::kAlwaysMade);
@@ -253,6 +253,60 @@ LimitCase Spanning(const char* name, int count)
             }};
 }
 
+// n squares of the given half sizes: below the direct limit painted one by
+// one, above it through the grid of centres.
+LimitCase SquareSizes(const char* name, int horizSize, int vertSize, int n)
+{
+    return {name, [=](MapScene& s) {
+                s.series1->Pointer.HorizSize = horizSize;
+                s.series1->Pointer.VertSize = vertSize;
+                Squares(s, n);
+            }};
+}
+
+// One move east, then zooms of 18 x 18 pixels onto the middle of its green
+// arrow: soon both ends lie far off on either side of the view, clamped to
+// pixels 2^31 apart.
+LimitCase ZoomsOntoArrowMiddle(const char* name, int zooms)
+{
+    return {name, [=](MapScene& s) {
+                RandomWalk walk;
+                walk.StraightMoves(s.series1, s.series2, 1, 4);
+                const double middleX = kDirectionSteps[4].arrowX / 2.0;
+                for (int i = 0; i < zooms; ++i) {
+                    const ChartLayout layout = s.chart->Layout();
+                    const int x = layout.x.mapping.ToPixel(middleX);
+                    const int y = layout.y.mapping.ToPixel(0);
+                    s.chart->ZoomRect(x - 9, y - 9, x + 9, y + 9);
+                }
+            }};
+}
+
+// An arrow from pixel (sx, sy) to (ex, ey) of the view zoomed onto the start room.
+LimitCase ArrowBetweenPixels(const char* name, int sx, int sy, int ex, int ey)
+{
+    return {name, [=](MapScene& s) {
+                ZoomOntoStart(s, 20);
+                const ChartLayout layout = s.chart->Layout();
+                const AxisMapping& mx = layout.x.mapping;
+                const AxisMapping& my = layout.y.mapping;
+                s.series2->AddArrow(mx.FromPixel(sx), my.FromPixel(sy), mx.FromPixel(ex), my.FromPixel(ey), "", clRed);
+                s.series2->AddArrow(0, 0, mx.FromPixel(mx.ToPixel(0) + 30), 0, "", clGreen);
+            }};
+}
+
+// Straight moves in one direction: past some 1,240 of them north (1,560
+// east) the whole numbers of an axis are too many for the pixel table.
+LimitCase StraightMoves(const char* name, int moves, int direction, int zoomHalf)
+{
+    return {name, [=](MapScene& s) {
+                RandomWalk walk;
+                walk.StraightMoves(s.series1, s.series2, moves, direction);
+                if (zoomHalf > 0)
+                    ZoomOntoStart(s, zoomHalf);
+            }};
+}
+
 INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
     ::testing::Values(OnlySquares("squares_below_direct_limit", kDirect - 1),
         OnlySquares("squares_at_direct_limit", kDirect), OnlySquares("squares_above_direct_limit", kDirect + 1),
@@ -278,7 +332,20 @@ INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
         Revisits("revisits_fractions_fitted", 3000, 2, 0.37, 0.25, 0),
         Revisits("revisits_fractions_zoomed", 3000, 2, 0.37, 0.25, 60),
         Revisits("revisits_half_pixels_zoomed", 2000, 3, 0.5, 0.5, 30), WidenedWithRevisits("widened_fitted", 0),
-        WidenedWithRevisits("widened_zoomed", 60)),
+        WidenedWithRevisits("widened_zoomed", 60),
+        // Half sizes of 0 and below, painted one by one and through the grid.
+        SquareSizes("squares_half_size_0", 0, 0, 300), SquareSizes("squares_half_size_0_many", 0, 0, kDirect + 1),
+        SquareSizes("squares_half_size_0_by_3", 0, 3, 300), SquareSizes("squares_half_size_2_by_0", 2, 0, kDirect + 1),
+        SquareSizes("squares_half_size_minus_1", -1, -1, 300), SquareSizes("squares_half_size_minus_3", -3, -3, 300),
+        SquareSizes("squares_half_size_minus_3_many", -3, -3, kDirect + 1),
+        SquareSizes("squares_half_size_minus_1_by_2", -1, 2, kDirect + 1),
+        ZoomsOntoArrowMiddle("arrow_middle_zoom_1", 1), ZoomsOntoArrowMiddle("arrow_middle_zoom_6", 6),
+        ZoomsOntoArrowMiddle("arrow_middle_zoom_12", 12),
+        // Longer than a stamp with both ends near enough for QPainter: drawn whole.
+        ArrowBetweenPixels("arrow_42000_across", -16000, 240, 26000, 200),
+        ArrowBetweenPixels("arrow_42000_to_the_view", -30000, -30000, 300, 250),
+        StraightMoves("straight_north_1300", 1300, 1, 0), StraightMoves("straight_north_1300_zoomed", 1300, 1, 60),
+        StraightMoves("straight_east_1700", 1700, 4, 0)),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // A walk out to a room, a green arrow north-east out of it, then zooms of

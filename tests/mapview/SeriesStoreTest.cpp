@@ -32,6 +32,8 @@ std::vector<bool> HiddenFlags(const TChartSeries& series)
 struct Arrow {
     double y, endX, endY;
 };
+// For the tables' lambdas: clang 14 knows no parenthesised aggregate.
+Arrow ArrowOf(double y, double endX, double endY) { return {y, endX, endY}; }
 
 struct HiddenCase {
     const char* name;
@@ -73,16 +75,16 @@ struct LongColumnCase {
 };
 
 const LongColumnCase kLongColumnCases[] = {
-    {"AsLongAsLookedThrough", 8, [](int i) { return Arrow(double(i % 3), 0, 0); }},
-    {"EarlyPointsRepeatedOnceTheColumnIsLonger", 24, [](int i) { return Arrow(double(i % 8), 1, 2); }},
-    {"ManyRepeatsOfFewPlaces", 500, [](int i) { return Arrow(double(i % 13), double(i % 2), 5); }},
-    {"FractionsArriveAfterWholeNumbers", 300, [](int i) { return Arrow(i < 150 ? i % 40 : (i % 40) / 4.0, 0, 0); }},
+    {"AsLongAsLookedThrough", 8, [](int i) { return ArrowOf(double(i % 3), 0, 0); }},
+    {"EarlyPointsRepeatedOnceTheColumnIsLonger", 24, [](int i) { return ArrowOf(double(i % 8), 1, 2); }},
+    {"ManyRepeatsOfFewPlaces", 500, [](int i) { return ArrowOf(double(i % 13), double(i % 2), 5); }},
+    {"FractionsArriveAfterWholeNumbers", 300, [](int i) { return ArrowOf(i < 150 ? i % 40 : (i % 40) / 4.0, 0, 0); }},
     // 0.0 and -0.0 are one place to the eye, but each point keeps its own.
-    {"ZeroAndMinusZeroTakeTurns", 300, [](int i) { return Arrow(i % 2 ? 0.0 : -0.0, double(i % 7), 1); }},
-    {"NaNNowAndThen", 300, [](int i) { return Arrow(i % 7 == 0 ? kNaN : double(i % 11), 3, 4); }},
+    {"ZeroAndMinusZeroTakeTurns", 300, [](int i) { return ArrowOf(i % 2 ? 0.0 : -0.0, double(i % 7), 1); }},
+    {"NaNNowAndThen", 300, [](int i) { return ArrowOf(i % 7 == 0 ? kNaN : double(i % 11), 3, 4); }},
     // Positions past 16 bits: each place comes back at least three times, so
     // a point on either side of that edge is looked up again later.
-    {"PastSixteenBitPositions", 100000, [](int i) { return Arrow(double(i % 30000), -1, 2); }},
+    {"PastSixteenBitPositions", 100000, [](int i) { return ArrowOf(double(i % 30000), -1, 2); }},
 };
 
 void PrintTo(const LongColumnCase& c, std::ostream* out) { *out << c.name; }

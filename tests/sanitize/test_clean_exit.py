@@ -11,7 +11,6 @@ the clean-up, no undefined behaviour.
 import os
 import signal
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -53,11 +52,22 @@ def open_error_box(session, window):
     session.wait_for_dialog()
 
 
-def signals(*numbers):
+def send_signal(number):
     def send(session, window):
-        for number in numbers:
-            session.send_signal(number)
-            time.sleep(0.005)
+        session.send_signal(number)
+    return send
+
+
+def second_signal_in_clean_up(first, second):
+    # The clean-up closes the connection to the X server once: the second signal lands there.
+    def send(session, window):
+        with harness.signal_at_call(session, "shutdown", second) as sent:
+            session.send_signal(first)
+            session.wait_for_exit()
+        if not sent():
+            raise AssertionError("the second signal never came during the clean-up")
+    # Watched by strace, the program can look for no leaks; the other ways out do.
+    send.traced = True
     return send
 
 
@@ -74,11 +84,13 @@ CASES = [
     ("window closed at once", nothing, close_box),
     ("выход after a move, a save and a refusal", move_save_and_refuse, exit_button),
     ("window closed after a move, a save and a refusal", move_save_and_refuse, close_box),
-    ("SIGTERM at once", nothing, signals(signal.SIGTERM)),
-    ("SIGHUP with the move's box open", open_move_box, signals(signal.SIGHUP)),
-    ("SIGTERM with the error box open", open_error_box, signals(signal.SIGTERM)),
-    ("SIGTERM, SIGHUP and SIGTERM after a move, a save and a refusal", move_save_and_refuse,
-     signals(signal.SIGTERM, signal.SIGHUP, signal.SIGTERM)),
+    ("SIGTERM at once", nothing, send_signal(signal.SIGTERM)),
+    ("SIGHUP with the move's box open", open_move_box, send_signal(signal.SIGHUP)),
+    ("SIGTERM with the error box open", open_error_box, send_signal(signal.SIGTERM)),
+    ("SIGTERM, then SIGHUP during the clean-up, after a move, a save and a refusal", move_save_and_refuse,
+     second_signal_in_clean_up(signal.SIGTERM, signal.SIGHUP)),
+    ("SIGHUP, then SIGTERM during the clean-up, with the move's box open", open_move_box,
+     second_signal_in_clean_up(signal.SIGHUP, signal.SIGTERM)),
 ]
 
 
@@ -91,6 +103,8 @@ class CleanExitTest(unittest.TestCase):
     def test_every_way_out_is_clean(self):
         for name, use, way_out in CASES:
             with self.subTest(name), harness.Session() as session:
+                if getattr(way_out, "traced", False):
+                    harness.leaks_unchecked(session)
                 session.start_program()
                 window = session.wait_for_main_window()
                 use(session, window)
