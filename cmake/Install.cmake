@@ -44,7 +44,7 @@ if(UNIX AND NOT APPLE)
   string(REPLACE "\n" "\n " mazemap_license_text " ${mazemap_license_text}")
   set(mazemap_docs ${PROJECT_BINARY_DIR}/packaging)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${mazemap_docs}/copyright @ONLY)
-  install(FILES ${mazemap_docs}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${mazemap_docs}/copyright ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # The changelog and the manual pages are installed compressed, as Debian keeps them; -n leaves
   # the name and time out, so that the same text gives the same package.
@@ -84,6 +84,9 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${mazemap_runtime_depends}")
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebChecks.cmake)
+  # Tidies the staged files as Debian's own tools would before the package is made.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DebPreBuild.cmake)
+  set(CPACK_MAZEMAP_STRIP ${CMAKE_STRIP})
 else()
   set(CPACK_GENERATOR ZIP)
 endif()
