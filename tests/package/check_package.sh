@@ -36,7 +36,7 @@ step()
   echo "-- $*"
 }
 
-tools=(cpack dpkg-deb file)
+tools=(cpack cmake dpkg-deb file)
 [ "$mode" != install ] && tools+=(lintian appstreamcli desktop-file-validate dpkg-parsechangelog gzip /usr/bin/python3)
 [ "$mode" != lint ] && tools+=(Xvfb openbox xdotool xprop readelf)
 for tool in "${tools[@]}"; do
@@ -209,6 +209,19 @@ PYTHON
     gzip -t "$root/usr/share/$page" 2>/dev/null || fail "usr/share/$page is missing or not gzip"
     echo "   usr/share/$page"
   done
+
+  # cmake --install, the other way to install, carries the licence with the docs too.
+  step "cmake --install"
+  DESTDIR="$scratch/installed" cmake --install "$build_dir" --prefix /usr/local >"$scratch/install.log" 2>&1 \
+    || { cat "$scratch/install.log"; fail "cmake --install failed"; }
+  installed_doc="$scratch/installed/usr/local/share/doc/mazemap"
+  cmp -s "$installed_doc/LICENSE" "$source_dir/LICENSE" || fail "cmake --install leaves out LICENSE"
+  cmp -s "$installed_doc/copyright" "$doc/copyright" || fail "cmake --install leaves out the copyright file"
+  for page in man1/mazemap.1.gz ru/man1/mazemap.1.gz; do
+    [ -f "$scratch/installed/usr/local/share/man/$page" ] || fail "cmake --install leaves out man/$page"
+  done
+  [ -f "$scratch/installed/usr/local/share/metainfo/mazemap.metainfo.xml" ] \
+    || fail "cmake --install leaves out the metadata"
 fi
 [ "$mode" = lint ] && { echo "PASS"; exit 0; }
 
