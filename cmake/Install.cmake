@@ -64,7 +64,10 @@ if(UNIX AND NOT APPLE)
       VERBATIM)
     list(APPEND mazemap_gzipped ${output}.gz)
   endforeach()
+  # Made with the program, so that a build of the program alone (as scripts/start does) can
+  # still be installed and packaged.
   add_custom_target(mazemap_docs ALL DEPENDS ${mazemap_gzipped})
+  add_dependencies(mazemap mazemap_docs)
   install(FILES ${mazemap_docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${mazemap_docs}/man1/mazemap.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${mazemap_docs}/ru/man1/mazemap.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
