@@ -90,6 +90,7 @@ if(UNIX AND NOT APPLE)
   # Tidies the staged files as Debian's own tools would before the package is made.
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DebPreBuild.cmake)
   set(CPACK_MAZEMAP_STRIP ${CMAKE_STRIP})
+  set(CPACK_MAZEMAP_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 else()
   set(CPACK_GENERATOR ZIP)
 endif()

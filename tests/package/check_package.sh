@@ -130,11 +130,14 @@ if [ "$mode" != install ]; then
 
   # A software centre lists the program through its metadata, which the validator reads
   # together with the desktop entry and the icons it names. The id is the desktop entry's,
-  # which is not a reverse domain name; the project owns no domain to make one of, so that
-  # warning is shown as an info.
+  # which is not a reverse domain name, and there is no homepage to name: the project has no
+  # domain and no web site, so those two warnings are shown as infos. AppStream 0.16 does not
+  # know the second and refuses to override a tag it does not know.
   step "appstreamcli validate-tree --no-net"
-  appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$root" \
-    >"$scratch/appstream.log" 2>&1
+  appstream_overrides=(--override=cid-desktopapp-is-not-rdns=info)
+  appstream_version="$(appstreamcli --version | sed -n 's/.*version: *\([0-9]*\)\..*/\1/p')"
+  [ "${appstream_version:-0}" -ge 1 ] && appstream_overrides+=(--override=url-homepage-missing=info)
+  appstreamcli validate-tree --no-net "${appstream_overrides[@]}" "$root" >"$scratch/appstream.log" 2>&1
   appstream_status=$?
   sed 's/^/   /' "$scratch/appstream.log"
   [ "$appstream_status" -eq 0 ] || fail "appstreamcli rejects the metadata (status $appstream_status)"
@@ -154,8 +157,9 @@ def texts(tag):
 checks = [
     ("id", info.findtext("id"), "mazemap"),
     ("launchable", info.findtext("launchable[@type='desktop-id']"), "mazemap.desktop"),
-    ("name", texts("name").get(""), entry["Name"]),
+    ("name", texts("name").get(""), entry["GenericName"]),
     ("Russian name", texts("name").get("ru"), entry["Name[ru]"]),
+    ("Russian name", texts("name").get("ru"), entry["Name"]),
     ("summary", texts("summary").get(""), entry["Comment"]),
     ("Russian summary", texts("summary").get("ru"), entry["Comment[ru]"]),
     ("project_license", info.findtext("project_license"), "MIT"),
