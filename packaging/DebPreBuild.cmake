@@ -23,6 +23,7 @@ if(mazemap_release_lintian_knows_tag)
   file(MAKE_DIRECTORY ${staged}/share/lintian/overrides)
   file(COPY_FILE ${CPACK_MAZEMAP_SOURCE_DIR}/packaging/mazemap.lintian-overrides
        ${staged}/share/lintian/overrides/mazemap)
+  file(CHMOD ${staged}/share/lintian/overrides/mazemap PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 
 # CPack's strip leaves the compiler's .comment and the .note section in; Debian's strip takes
