@@ -129,18 +129,24 @@ if [ "$mode" != install ]; then
   [ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (status $lintian_status)"
 
   # A software centre lists the program through its metadata, which the validator reads
-  # together with the desktop entry and the icons it names. The id is the desktop entry's,
-  # which is not a reverse domain name, and there is no homepage to name: the project has no
-  # domain and no web site, so those two warnings are shown as infos. AppStream 0.16 does not
-  # know the second and refuses to override a tag it does not know.
+  # together with the desktop entry and the icons it names. Two warnings are expected and
+  # nothing else: the id is the desktop entry's, which is not a reverse domain name, and
+  # there is no homepage to name (AppStream 1.0), as the project has no domain and no web
+  # site. The validator overrides one tag per run only, so its report is read instead.
   step "appstreamcli validate-tree --no-net"
-  appstream_overrides=(--override=cid-desktopapp-is-not-rdns=info)
-  appstream_version="$(appstreamcli --version | sed -n 's/.*version: *\([0-9]*\)\..*/\1/p')"
-  [ "${appstream_version:-0}" -ge 1 ] && appstream_overrides+=(--override=url-homepage-missing=info)
-  appstreamcli validate-tree --no-net "${appstream_overrides[@]}" "$root" >"$scratch/appstream.log" 2>&1
+  appstreamcli validate-tree --no-net "$root" >"$scratch/appstream.log" 2>&1
   appstream_status=$?
   sed 's/^/   /' "$scratch/appstream.log"
-  [ "$appstream_status" -eq 0 ] || fail "appstreamcli rejects the metadata (status $appstream_status)"
+  grep -q 'mazemap\.metainfo\.xml' "$scratch/appstream.log" || fail "appstreamcli did not find the metadata"
+  unexpected="$(grep -E '^ *[EW]: ' "$scratch/appstream.log" \
+    | grep -vE '^ *W: [^ ]+ (cid-desktopapp-is-not-rdns|url-homepage-missing)( |$)')"
+  [ -z "$unexpected" ] || fail "appstreamcli finds problems in the metadata: $unexpected"
+  case "$appstream_status" in
+    0) ;;
+    3) grep -q 'Validation failed: warnings' "$scratch/appstream.log" \
+      || fail "appstreamcli failed for another reason than the expected warnings" ;;
+    *) fail "appstreamcli ended with status $appstream_status" ;;
+  esac
 
   step "the metadata says what the desktop entry says"
   /usr/bin/python3 - "$root" <<'PYTHON' || fail "the metadata and the desktop entry differ"
