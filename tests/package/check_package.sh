@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured and built tree, unpacks it into a
-# scratch root and starts the program from there the way the desktop menu
-# would, in a private X server with a window manager. Passes when the window
-# appears and "выход" ends the program with status 0.
+# Builds the Debian package from a configured and built tree and checks it:
+#   lint     Debian's own checker (lintian), the AppStream metadata, the desktop entry,
+#            the copyright file against LICENSE, the changelog against the package's version
+#   install  its Depends, then unpacks it into a scratch root and starts the program from
+#            there the way the desktop menu would, in a private X server with a window
+#            manager; passes when the window appears and "выход" ends it with status 0
 #
-#   tests/package/check_package.sh BUILD_DIR
+#   tests/package/check_package.sh BUILD_DIR [lint|install|all]   (all when left out)
 #
 # KEEP_SCRATCH=1 keeps the scratch folder (package, unpacked root, screenshot).
 set -uo pipefail
@@ -16,8 +18,10 @@ window_timeout=30
 exit_timeout=10
 
 build_dir="${1:-}"
-if [ -z "$build_dir" ] || [ ! -f "$build_dir/CPackConfig.cmake" ]; then
-  echo "usage: $0 BUILD_DIR (a configured build folder with CPackConfig.cmake)" >&2
+mode="${2:-all}"
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+if [ -z "$build_dir" ] || [ ! -f "$build_dir/CPackConfig.cmake" ] || [[ ! "$mode" =~ ^(lint|install|all)$ ]]; then
+  echo "usage: $0 BUILD_DIR [lint|install|all] (a configured build folder with CPackConfig.cmake)" >&2
   exit 2
 fi
 build_dir="$(cd "$build_dir" && pwd)"
@@ -32,8 +36,11 @@ step()
   echo "-- $*"
 }
 
-for tool in cpack dpkg-deb Xvfb openbox xdotool xprop readelf file; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/deps installs it)"
+tools=(cpack cmake dpkg-deb file)
+[ "$mode" != install ] && tools+=(lintian appstreamcli desktop-file-validate dpkg-parsechangelog gzip /usr/bin/python3)
+[ "$mode" != lint ] && tools+=(Xvfb openbox xdotool xprop readelf)
+for tool in "${tools[@]}"; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/deps test installs it)"
 done
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/mazemap-package.XXXXXX")"
@@ -107,9 +114,126 @@ entry()
 [ "$(entry Type)" = Application ] || fail "the desktop entry's Type is '$(entry Type)'"
 exec_line="$(entry Exec)"
 [ -x "$root/usr/bin/$exec_line" ] || fail "the desktop entry runs '$exec_line', which the package does not install"
-if command -v desktop-file-validate >/dev/null 2>&1; then
+
+if [ "$mode" != install ]; then
+  step "desktop-file-validate"
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+
+  # Errors and warnings are what Debian holds a package to; infos are suggestions (today the
+  # hardening flags, which come from how the program is built, not from the package) and are
+  # shown without failing.
+  step "lintian --fail-on error,warning"
+  lintian --fail-on error,warning --display-info --pedantic "$deb" >"$scratch/lintian.log" 2>&1
+  lintian_status=$?
+  grep -v '^running with root privileges' "$scratch/lintian.log" | sed 's/^/   /'
+  [ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (status $lintian_status)"
+
+  # A software centre lists the program through its metadata, which the validator reads
+  # together with the desktop entry and the icons it names. Two warnings are expected and
+  # nothing else: the id is the desktop entry's, which is not a reverse domain name, and
+  # there is no homepage to name (AppStream 1.0), as the project has no domain and no web
+  # site. The validator overrides one tag per run only, so its report is read instead.
+  step "appstreamcli validate-tree --no-net"
+  appstreamcli validate-tree --no-net "$root" >"$scratch/appstream.log" 2>&1
+  appstream_status=$?
+  sed 's/^/   /' "$scratch/appstream.log"
+  grep -q 'mazemap\.metainfo\.xml' "$scratch/appstream.log" || fail "appstreamcli did not find the metadata"
+  unexpected="$(grep -E '^ *[EW]: ' "$scratch/appstream.log" \
+    | grep -vE '^ *W: [^ ]+ (cid-desktopapp-is-not-rdns|url-homepage-missing)( |$)')"
+  [ -z "$unexpected" ] || fail "appstreamcli finds problems in the metadata: $unexpected"
+  case "$appstream_status" in
+    0) ;;
+    3) grep -q 'Validation failed: warnings' "$scratch/appstream.log" \
+      || fail "appstreamcli failed for another reason than the expected warnings" ;;
+    *) fail "appstreamcli ended with status $appstream_status" ;;
+  esac
+
+  step "the metadata says what the desktop entry says"
+  /usr/bin/python3 - "$root" <<'PYTHON' || fail "the metadata and the desktop entry differ"
+import configparser, sys, xml.etree.ElementTree as ET
+root = sys.argv[1]
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+entry = configparser.RawConfigParser(interpolation=None)
+entry.optionxform = str
+entry.read(root + "/usr/share/applications/mazemap.desktop", encoding="utf-8")
+entry = entry["Desktop Entry"]
+info = ET.parse(root + "/usr/share/metainfo/mazemap.metainfo.xml").getroot()
+def texts(tag):
+    return {e.get(lang, ""): e.text for e in info.findall(tag)}
+checks = [
+    ("id", info.findtext("id"), "mazemap"),
+    ("launchable", info.findtext("launchable[@type='desktop-id']"), "mazemap.desktop"),
+    ("name", texts("name").get(""), entry["GenericName"]),
+    ("Russian name", texts("name").get("ru"), entry["Name[ru]"]),
+    ("Russian name", texts("name").get("ru"), entry["Name"]),
+    ("summary", texts("summary").get(""), entry["Comment"]),
+    ("Russian summary", texts("summary").get("ru"), entry["Comment[ru]"]),
+    ("project_license", info.findtext("project_license"), "MIT"),
+    ("binary", info.findtext("provides/binary"), entry["Exec"]),
+]
+bad = [f"{what}: {got!r}, expected {want!r}" for what, got, want in checks if got != want]
+for line in bad:
+    print("  ", line)
+sys.exit(1 if bad else 0)
+PYTHON
+
+  # The copyright file must stay machine-readable and say what LICENSE says, word for word.
+  step "copyright against LICENSE"
+  /usr/bin/python3 - "$root/usr/share/doc/mazemap/copyright" "$source_dir/LICENSE" <<'PYTHON' \
+    || fail "the copyright file does not carry LICENSE"
+import re, sys
+from debian.copyright import Copyright
+copyright = Copyright(open(sys.argv[1], encoding="utf-8"), strict=True)
+license_file = open(sys.argv[2], encoding="utf-8").read()
+title, notice, text = re.match(r"([^\n]*)\n\nCopyright \(c\) ([^\n]*)\n\n(.*?)\n*\Z", license_file, re.S).groups()
+bad = []
+if copyright.header.format != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+    bad.append(f"Format is {copyright.header.format!r}")
+if title != "MIT License":
+    bad.append(f"LICENSE is titled {title!r}")
+texts = {p.license.synopsis: p.license.text for p in copyright.all_license_paragraphs()}
+for path, expected in [("app/mazemap.cpp", "Expat"), ("packaging/mazemap.metainfo.xml", "FSFAP")]:
+    files = copyright.find_files_paragraph(path)
+    if files is None or files.license.synopsis != expected:
+        bad.append(f"{path} is not under {expected}")
+        continue
+    if files.copyright != notice:
+        bad.append(f"{path}: Copyright {files.copyright!r}, LICENSE says {notice!r}")
+    if not (files.license.text or texts.get(expected)):
+        bad.append(f"no text for the licence {expected}")
+if texts.get("Expat") != text:
+    bad.append("the Expat text is not LICENSE's")
+for line in bad:
+    print("  ", line)
+sys.exit(1 if bad else 0)
+PYTHON
+
+  step "changelog and manual pages"
+  doc="$root/usr/share/doc/mazemap"
+  changed="$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" \
+    || fail "dpkg-parsechangelog cannot read changelog.gz"
+  [ "$changed" = "$(dpkg-deb -f "$deb" Version)" ] \
+    || fail "the changelog's latest entry is $changed, the package is $(dpkg-deb -f "$deb" Version)"
+  echo "   changelog: $changed"
+  for page in man/man1/mazemap.1.gz man/ru/man1/mazemap.1.gz; do
+    gzip -t "$root/usr/share/$page" 2>/dev/null || fail "usr/share/$page is missing or not gzip"
+    echo "   usr/share/$page"
+  done
+
+  # cmake --install, the other way to install, carries the licence with the docs too.
+  step "cmake --install"
+  DESTDIR="$scratch/installed" cmake --install "$build_dir" --prefix /usr/local >"$scratch/install.log" 2>&1 \
+    || { cat "$scratch/install.log"; fail "cmake --install failed"; }
+  installed_doc="$scratch/installed/usr/local/share/doc/mazemap"
+  cmp -s "$installed_doc/LICENSE" "$source_dir/LICENSE" || fail "cmake --install leaves out LICENSE"
+  cmp -s "$installed_doc/copyright" "$doc/copyright" || fail "cmake --install leaves out the copyright file"
+  for page in man1/mazemap.1.gz ru/man1/mazemap.1.gz; do
+    [ -f "$scratch/installed/usr/local/share/man/$page" ] || fail "cmake --install leaves out man/$page"
+  done
+  [ -f "$scratch/installed/usr/local/share/metainfo/mazemap.metainfo.xml" ] \
+    || fail "cmake --install leaves out the metadata"
 fi
+[ "$mode" = lint ] && { echo "PASS"; exit 0; }
 
 # Every library that the program links directly must come from a package that it depends on;
 # otherwise a fresh machine would install the package and the program would not start.
