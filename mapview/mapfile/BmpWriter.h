@@ -23,5 +23,7 @@ int BmpDepthFor(int displayDepth, int bitsPerPixel = 0);
 int ScreenBmpDepth();
 
 // The whole file for an image. bitsPerPixel goes through BmpDepthFor, so a
-// depth that is not written gives a 24-bit file. Alpha is dropped.
+// depth that is not written gives a 24-bit file. Alpha is dropped. Empty
+// where the image could not be converted for want of memory; raises
+// std::bad_alloc where the file's bytes cannot be had.
 QByteArray EncodeBmp(const QImage& image, int bitsPerPixel);
