@@ -297,6 +297,57 @@ const SaveCase saveCases[] = {
             s.HardLink("copy.bmp", "1.bmp");
         },
         Result::Works, Result::Works, {"1.bmp", "copy.bmp"}},
+    // Another user's link in a shared sticky folder is not followed, to a
+    // file of ours or to none yet, nor anywhere along a chain; the saver's
+    // own link and the folder owner's are.
+    {"AnotherUsersLinkInAStickyFolder", true,
+        [](Scene& s) {
+            s.File("mine.bmp", EarlierMap(false), 0644);
+            s.Link("1.bmp", "mine.bmp", Owner::Other);
+            s.Own(".", Owner::Root);
+            s.Mode(".", 01777);
+        },
+        Result::CannotCreate, Result::CannotCreate, {}},
+    {"AnotherUsersDanglingLinkInAStickyFolder", true,
+        [](Scene& s) {
+            s.Folder("private", 0700);
+            s.Link("1.bmp", "private/made.bmp", Owner::Other);
+            s.Own(".", Owner::Root);
+            s.Mode(".", 01777);
+        },
+        Result::CannotCreate, Result::CannotCreate, {}},
+    {"AnotherUsersLinkAlongAChain", true,
+        [](Scene& s) {
+            s.Folder("shared", 01777, Owner::Root);
+            s.File("mine.bmp", EarlierMap(false), 0644);
+            s.Link("shared/map.bmp", "../mine.bmp", Owner::Other);
+            s.Link("1.bmp", "shared/map.bmp");
+        },
+        Result::CannotCreate, Result::CannotCreate, {}},
+    {"OwnLinkInAStickyFolder", true,
+        [](Scene& s) {
+            s.File("mine.bmp", EarlierMap(false), 0644);
+            s.Link("1.bmp", "mine.bmp");
+            s.Own(".", Owner::Root);
+            s.Mode(".", 01777);
+        },
+        Result::Works, Result::Works, {"mine.bmp"}},
+    {"FolderOwnersLinkInAStickyFolder", true,
+        [](Scene& s) {
+            s.File("theirs.bmp", EarlierMap(false), 0666, Owner::Other);
+            s.Link("1.bmp", "theirs.bmp", Owner::Other);
+            s.Own(".", Owner::Other);
+            s.Mode(".", 01777);
+        },
+        Result::Works, Result::Works, {"theirs.bmp"}},
+    // A read-only map in an overlay's lower layer is refused before
+    // anything could copy it up into the upper one.
+    {"ReadOnlyFileOnAnOverlay", true,
+        [](Scene& s) {
+            s.Overlay("merged",
+                [](Scene& o, const std::string& lower) { o.File(lower + "/1.bmp", EarlierMap(false), 0444); });
+        },
+        Result::CannotCreate, Result::CannotCreate, {}, "1.bmp", "merged"},
     {"StickySharedFolder", true,
         [](Scene& s) {
             s.File("1.bmp", EarlierMap(false), 0666, Owner::Other);
