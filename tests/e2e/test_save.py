@@ -195,12 +195,18 @@ class SaveEdgeTest(unittest.TestCase):
             acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, perm, ident) for tag, perm, ident in (
                 (0x01, 6, 0xFFFFFFFF), (0x02, 6, 4321), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF),
                 (0x20, 0, 0xFFFFFFFF)))
-            try:
-                os.setxattr(path, "system.posix_acl_access", acl)
-                os.setxattr(path, "user.tag", b"the lower level")
-                set_flags(path, get_flags(path) | FS_NODUMP_FL)
-            except OSError as e:
-                self.skipTest("this file system keeps no access list, attribute or flag: %s" % e)
+            # Each is checked where it can be made; the test skips only where none can.
+            made, missing = [], []
+            for what, make in (("access list", lambda: os.setxattr(path, "system.posix_acl_access", acl)),
+                               ("attribute", lambda: os.setxattr(path, "user.tag", b"the lower level")),
+                               ("flag", lambda: set_flags(path, get_flags(path) | FS_NODUMP_FL))):
+                try:
+                    make()
+                    made.append(what)
+                except OSError as e:
+                    missing.append("%s: %s" % (what, e))
+            if not made:
+                self.skipTest("this file system keeps no access list, attribute or flag: " + "; ".join(missing))
             before = {name: os.getxattr(path, name) for name in os.listxattr(path)}
             mode = stat.S_IMODE(os.stat(path).st_mode)
             session.start_program()
@@ -210,7 +216,8 @@ class SaveEdgeTest(unittest.TestCase):
             harness.poll("the save to replace 1.bmp", lambda: read_bmp(path), 30, 0.1)
             self.assertEqual({name: os.getxattr(path, name) for name in os.listxattr(path)}, before)
             self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), mode, "the group gained no permission")
-            self.assertTrue(get_flags(path) & FS_NODUMP_FL)
+            if "flag" in made:
+                self.assertTrue(get_flags(path) & FS_NODUMP_FL)
             self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
             self.assertTrue(session.is_running())
 
