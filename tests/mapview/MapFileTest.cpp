@@ -440,3 +440,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapFileSaveTest,
     });
 
 }  // namespace
+
+namespace {
+
+using namespace map_file_test;
+
+// Two first saves at the same moment in one folder: both work, and the map
+// is one of the two, whole.
+TEST_F(MapFileTest, TwoFirstSavesAtOnceBothWork)
+{
+    const QByteArray maps[] = {EncodeBmp(Picture(1), 32), EncodeBmp(Picture(2), 32)};
+    for (int round = 0; round < 40; ++round) {
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t savers[2];
+        for (int i = 0; i < 2; ++i) {
+            savers[i] = fork();
+            if (savers[i] == 0) {
+                close(go[1]);
+                char byte;
+                // Both start when the pipe closes.
+                [[maybe_unused]] const ssize_t n = read(go[0], &byte, 1);
+                _exit(Save(Picture(i + 1), 32, "1.bmp").kind.empty() ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (const pid_t saver : savers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(saver, &status, 0), saver);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const QByteArray saved = ReadAll("1.bmp");
+        EXPECT_TRUE(saved == maps[0] || saved == maps[1]) << "round " << round;
+        EXPECT_EQ(Names(Snapshot(dir_)), std::vector<std::string>{"1.bmp"}) << "round " << round;
+        ASSERT_TRUE(QFile::remove("1.bmp"));
+    }
+}
+
+}  // namespace
