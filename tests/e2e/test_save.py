@@ -272,6 +272,61 @@ class SaveEdgeTest(unittest.TestCase):
                         self.assertEqual(f.read(), earlier)
 
 
+def box_shows_text(session, dialog):
+    """Whether the box's window is painted: its text's dark pixels on the light face."""
+    image = session.client_image(dialog).convert("L")
+    darkest, lightest = image.getextrema()
+    return lightest > 150 and darkest < 100
+
+
+class SaveOutOfResourcesTest(unittest.TestCase):
+    """A save that meets the end of the process's memory or descriptors, in the real window."""
+
+    def test_too_little_memory_for_the_picture_is_shown_and_the_map_kept(self):
+        with open(harness.program_path(), "rb") as f:
+            if b"__asan_init" in f.read():
+                self.skipTest("AddressSanitizer keeps its own large reserves, so a tight address space stops it first")
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            write_map(path, EARLIER)
+            session.start_program()
+            window = session.wait_for_main_window()
+            pid = session.program.pid
+            with open("/proc/%d/status" % pid) as f:
+                size = next(int(line.split()[1]) for line in f if line.startswith("VmSize:")) * 1024
+            # Half a megabyte of room: less than the picture of the map needs.
+            session.run(["prlimit", "--pid", str(pid), "--as=%d:" % (size + (512 << 10))])
+            session.click_named(window, "Button1")
+            dialog, _ = session.wait_for_dialog()
+            harness.poll("the box's text to show", lambda: box_shows_text(session, dialog), 30)
+            session.screenshot("save-out-of-memory")
+            self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), ["Out of memory."])
+            session.run(["prlimit", "--pid", str(pid), "--as=unlimited:unlimited"])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), EARLIER)
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+    def test_used_up_descriptors_show_the_box_and_the_session_still_ends_it(self):
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            write_map(path, EARLIER)
+            session.start_program()
+            window = session.wait_for_main_window()
+            pid = session.program.pid
+            used = len(os.listdir("/proc/%d/fd" % pid))
+            session.run(["prlimit", "--pid", str(pid), "--nofile=%d:%d" % (used, used)])
+            session.click_named(window, "Button1")
+            dialog, _ = session.wait_for_dialog()
+            harness.poll("the box's text to show", lambda: box_shows_text(session, dialog), 30)
+            session.screenshot("save-no-descriptors")
+            self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), ["Cannot create file 1.bmp."])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), EARLIER)
+            session.send_signal(signal.SIGTERM)
+            self.assertEqual(session.wait_for_exit(), 0)
+
+
 @unittest.skipUnless(os.geteuid() == 0, "giving the map to another user and making device nodes needs root")
 class SaveInPlaceTest(unittest.TestCase):
     def test_another_users_file_with_a_second_link_in_an_odd_folder(self):
