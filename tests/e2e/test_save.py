@@ -282,10 +282,13 @@ def box_shows_text(session, dialog):
 class SaveOutOfResourcesTest(unittest.TestCase):
     """A save that meets the end of the process's memory or descriptors, in the real window."""
 
-    def test_too_little_memory_for_the_picture_is_shown_and_the_map_kept(self):
+    def setUp(self):
         with open(harness.program_path(), "rb") as f:
-            if b"__asan_init" in f.read():
-                self.skipTest("AddressSanitizer keeps its own large reserves, so a tight address space stops it first")
+            self.sanitized = b"__asan_init" in f.read()
+
+    def test_too_little_memory_for_the_picture_is_shown_and_the_map_kept(self):
+        if self.sanitized:
+            self.skipTest("AddressSanitizer keeps its own large reserves, so a tight address space stops it first")
         with harness.Session(accessibility=True) as session:
             path = os.path.join(session.workdir, MAP_FILE)
             write_map(path, EARLIER)
@@ -308,6 +311,8 @@ class SaveOutOfResourcesTest(unittest.TestCase):
             self.assertTrue(session.is_running())
 
     def test_used_up_descriptors_show_the_box_and_the_session_still_ends_it(self):
+        if self.sanitized:
+            self.skipTest("the sanitizers' checks open descriptors of their own (a pipe to probe memory)")
         with harness.Session(accessibility=True) as session:
             path = os.path.join(session.workdir, MAP_FILE)
             write_map(path, EARLIER)
