@@ -2,7 +2,9 @@
 // earlier map by a rename, and one in place beside a second link over an
 // earlier map of growing size (sparse, so that only the save's own work
 // counts). The folder is in /dev/shm where it can be, so that the disk's
-// sync does not drown the save's own calls. The in-place save reports the
+// sync does not drown the save's own calls; MAZEMAP_SAVE_BENCH_DIR names
+// another folder, on a real disk, to see what the syncs of a save cost
+// there. The in-place save reports the
 // process's peak memory. Last, one call to the system
 // through the save's table of calls and the same call made directly.
 
@@ -37,7 +39,13 @@ class Folder {
 public:
     Folder()
     {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+        std::string base = "/tmp";
+        if (const char* chosen = getenv("MAZEMAP_SAVE_BENCH_DIR"); chosen && *chosen)
+            base = chosen;
+        else if (access("/dev/shm", W_OK) == 0)
+            base = "/dev/shm";
+        else if (const char* temporary = getenv("TMPDIR"))
+            base = temporary;
         path_ = base + "/mazemap-save-bench-XXXXXX";
         if (!mkdtemp(path_.data()) || chdir(path_.c_str()) != 0)
             std::abort();

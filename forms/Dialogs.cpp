@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Forms.h"
+#include "Platform.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -68,6 +69,7 @@ void RunMessageBox(const String& caption, const String& text, bool errorIcon)
     // Once the application is terminating no box waits for an answer.
     if (Application && Application->Terminated())
         return;
+    const ReserveReleased reserve;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 

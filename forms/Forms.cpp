@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QScreen>
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
+#include <new>
 
 TApplication* Application = nullptr;
 
@@ -412,6 +414,9 @@ void TApplication::HandleException(TObject*)
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         ShowException(&e);
+    } catch (const std::bad_alloc&) {
+        const EOutOfMemory outOfMemory;
+        ShowException(&outOfMemory);
     } catch (const std::exception& e) {
         ShowErrorBox(title_, e.what());
     } catch (...) {

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -182,7 +184,44 @@ void StartPlatform(const char* programPath)
     LoadSystemFonts();
     Application = new TApplication();
     EndWithTheSession();
+    KeepReserve();
 }
+
+namespace {
+
+#if defined(Q_OS_UNIX)
+// Enough for a box's window and what the window system opens for it.
+int spareDescriptors[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+// Address space only: never touched, so it costs no memory.
+constexpr std::size_t kSpareBytes = 8 << 20;
+void* spareMemory = MAP_FAILED;
+#endif
+
+}  // namespace
+
+void KeepReserve()
+{
+#if defined(Q_OS_UNIX)
+    for (int& fd : spareDescriptors)
+        if (fd < 0)
+            fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (spareMemory == MAP_FAILED)
+        spareMemory = mmap(nullptr, kSpareBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+#endif
+}
+
+ReserveReleased::ReserveReleased()
+{
+#if defined(Q_OS_UNIX)
+    for (int& fd : spareDescriptors)
+        if (fd >= 0)
+            close(std::exchange(fd, -1));
+    if (spareMemory != MAP_FAILED)
+        munmap(std::exchange(spareMemory, MAP_FAILED), kSpareBytes);
+#endif
+}
+
+ReserveReleased::~ReserveReleased() { KeepReserve(); }
 
 void OpenStandardDescriptors()
 {

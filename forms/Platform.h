@@ -7,6 +7,24 @@
 // lands in it.
 void OpenStandardDescriptors();
 
+// A few descriptors and some address space kept in reserve from the start
+// (by StartPlatform) and handed back while a message box is open: where the
+// process has used up its descriptors or its memory, which may be why the box
+// shows, the box could not be made or painted (the window system would wait
+// for ever for the shared picture that it paints through, the loop and the
+// session's end with it). Taken again once the box has closed, where they are
+// free. Elsewhere this does nothing.
+class ReserveReleased {
+public:
+    ReserveReleased();
+    ~ReserveReleased();
+    ReserveReleased(const ReserveReleased&) = delete;
+    ReserveReleased& operator=(const ReserveReleased&) = delete;
+};
+
+// Takes the reserve where it is not held; StartPlatform calls it.
+void KeepReserve();
+
 // Creates Qt's application object (with the program's path only: no argument
 // reaches Qt), the style, the fonts, and our application object; Halt
 // releases them at process exit. When Qt cannot start its platform (no

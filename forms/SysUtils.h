@@ -45,5 +45,12 @@ public:
     using EStreamError::EStreamError;
 };
 
+// Memory that could not be had, with the platform's words for it: "Out of
+// memory".
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};
+
 // Ends a handler without a message, like an EAbort raised by hand.
 [[noreturn]] void Abort();

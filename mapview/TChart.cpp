@@ -2,6 +2,7 @@
 
 #include "ChartAccessible.h"
 #include "ChartReading.h"
+#include "forms/SysUtils.h"
 #include "mapview/mapfile/BmpWriter.h"
 #include "mapview/mapfile/MapFile.h"
 
@@ -337,6 +338,10 @@ void TChart::SaveToBitmapFile(const String& fileName)
     // A new image of the chart's own size, whatever the window's size; it
     // starts white, as the platform's bitmap does, and the drawing covers it.
     QImage image(std::max(GetWidth(), 1), std::max(GetHeight(), 1), QImage::Format_RGB32);
+    // A null image is memory that could not be had: said so, and the
+    // earlier map is kept.
+    if (image.isNull())
+        throw EOutOfMemory();
     image.fill(Qt::white);
     PaintTo(image);
     SaveBitmapFile(image, ScreenBmpDepth(), fileName);

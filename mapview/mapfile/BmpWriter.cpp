@@ -61,6 +61,9 @@ QByteArray EncodeBmp(const QImage& image, int displayDepth)
 {
     const int depth = BmpDepthFor(displayDepth);
     const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    // No memory for the converted copy.
+    if (pixels.isNull() && !image.isNull())
+        return QByteArray();
     const int width = pixels.width();
     const int height = pixels.height();
     const qsizetype rowBytes = RowBytes(width, depth);

@@ -25,4 +25,6 @@ int ScreenBmpDepth();
 // The whole file for an image, at a depth such as ScreenBmpDepth gives. The
 // depth goes through BmpDepthFor as a display's depth, so 15 is written as
 // 16 and a depth that is not written gives a 24-bit file. Alpha is dropped.
+// Empty where the image could not be converted for want of memory; raises
+// std::bad_alloc where the file's bytes cannot be had.
 QByteArray EncodeBmp(const QImage& image, int depth);

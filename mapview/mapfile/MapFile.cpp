@@ -2,17 +2,29 @@
 
 #include "BmpWriter.h"
 #include "MapFileWriter.h"
-
-#if !defined(__linux__)
 #include "forms/SysUtils.h"
 
+#include <new>
+
+#if !defined(__linux__)
 #include <QSaveFile>
 #endif
 
 void SaveBitmapFile(const QImage& image, int bitsPerPixel, const String& fileName)
 {
-    // Encode first: a failure here must not touch the file system.
-    WriteMapFile(EncodeBmp(image, bitsPerPixel), fileName);
+    // Encode first: a failure here must not touch the file system. A null
+    // image is a picture that could not be made, never an empty map.
+    if (image.isNull())
+        throw EOutOfMemory();
+    QByteArray bytes;
+    try {
+        bytes = EncodeBmp(image, bitsPerPixel);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    if (bytes.isEmpty())
+        throw EOutOfMemory();
+    WriteMapFile(bytes, fileName);
 }
 
 #if !defined(__linux__)

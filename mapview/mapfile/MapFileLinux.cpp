@@ -9,7 +9,10 @@
 // (where this user may read them; a file it may only write is left
 // half-written then). Devices are written as they are. Every name is looked
 // up relative to an open folder, never as a path made into text, and every
-// call to the system goes through SaveCalls().
+// call to the system goes through SaveCalls(). A save that returns is on the
+// disk: the new bytes are synced before the file gets its name, and the
+// folder is synced after that, so that a power cut a moment later finds the
+// new map; in place, the cut of the old tail is synced too.
 
 #include "MapFileWriter.h"
 
@@ -120,6 +123,21 @@ bool ReadLink(const Place& place, std::string& target)
     return false;
 }
 
+// In a sticky folder that anyone may write (a shared /tmp), another user can
+// plant a link to a file of ours. Such a link is followed only where it
+// belongs to this user or to the folder's owner, as the kernel's own
+// protection has it (fs.protected_symlinks), whatever that is set to: the
+// save reads links itself, so the kernel never sees them.
+bool MayFollow(const Place& place, const struct stat& link)
+{
+    struct stat folder = {};
+    if (Retried([&] { return Sys().fstat(place.folder.Get(), &folder); }) != 0)
+        return false;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
 // A symbolic link stays a link: the save goes to the file at its end, which
 // may not exist yet.
 void FollowLinks(Place& place, const String& fileName)
@@ -135,7 +153,7 @@ void FollowLinks(Place& place, const String& fileName)
             return;
         std::string target;
         Place next;
-        if (!ReadLink(place, target) || !OpenPlace(place.folder.Get(), target, next))
+        if (!MayFollow(place, st) || !ReadLink(place, target) || !OpenPlace(place.folder.Get(), target, next))
             CannotCreate(fileName);
         place = std::move(next);
     }
@@ -313,6 +331,15 @@ public:
         stem_.append(place.name, 0, 200).push_back('.');
         if (!OpenUnnamed(mode))
             OpenNamed(mode);
+        // Opened before anything has a name, so that no descriptor can be
+        // missing once the name is given. A folder that this user may enter
+        // but not read cannot be opened; the whole disk is synced then.
+        if (fd_.IsOpen()) {
+            folderHandle_ =
+                FileHandle(Retried([&] { return Sys().openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); }));
+            if (!folderHandle_.IsOpen() && errno != EACCES)
+                fd_ = FileHandle();
+        }
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -354,9 +381,9 @@ public:
     }
 
     // Gives the file the map's name, in place of an earlier file of that name
-    // or only where there is none; errno says why it did not. An unnamed
-    // file is closed only once it has its name, and that close can lose
-    // nothing: the file is synced.
+    // or only where there is none; errno says why it did not. The file is
+    // closed only once it has its name, and that close can lose nothing: the
+    // file is synced.
     bool PutAt(const std::string& name, bool replace)
     {
         // The link is the whole of a first save: the name shows the new map
@@ -365,12 +392,20 @@ public:
         // the link and the rename.
         if (unnamed_ && !replace)
             return LinkAs(name);
-        if (unnamed_ ? !LinkHidden() : !fd_.Close())
+        if (unnamed_ && !LinkHidden())
             return false;
-        if (!RenameTo(name, replace ? 0 : RENAME_NOREPLACE))
+        if (!RenameTo(name, replace))
             return false;
         name_.clear();
         return true;
+    }
+
+    // Makes the name that PutAt gave as lasting as the file's bytes.
+    bool SyncFolder() const
+    {
+        if (folderHandle_.IsOpen())
+            return Sync(folderHandle_.Get());
+        return Retried([&] { return Sys().syncfs(fd_.Get()); }) == 0;
     }
 
 private:
@@ -435,39 +470,50 @@ private:
         return false;
     }
 
-    bool RenameTo(const std::string& name, unsigned flags) const
+    bool RenameTo(const std::string& name, bool replace) const
     {
         const auto rename = [&](unsigned how) {
             return Retried([&] { return Sys().renameat2(folder_, name_.c_str(), folder_, name.c_str(), how); });
         };
-        if (rename(flags) == 0)
+        if (rename(replace ? 0 : RENAME_NOREPLACE) == 0)
             return true;
-        // Some file systems know no flags; there the caller has looked first.
-        return flags != 0 && errno == EINVAL && rename(0) == 0;
+        if (replace || errno != EINVAL)
+            return false;
+        // Some file systems know no flags; a second link fails just as well
+        // where the name is taken, and the hidden one goes after it.
+        if (Retried([&] { return Sys().linkat(folder_, name_.c_str(), folder_, name.c_str(), 0); }) != 0)
+            return false;
+        (void)Retried([&] { return Sys().unlinkat(folder_, name_.c_str(), 0); });
+        return true;
     }
 
     int folder_;
     std::string stem_;
     FileHandle fd_;
+    FileHandle folderHandle_;
     bool unnamed_ = false;
     std::string procPath_;
     // The hidden name while it has one.
     std::string name_;
 };
 
-void WriteNewFile(const Place& place, const QByteArray& bytes, const String& fileName)
+// False where another file took the name meanwhile (a second saver, say),
+// which is left alone here: the save goes on as any later save would.
+bool WriteNewFile(const Place& place, const QByteArray& bytes, const String& fileName)
 {
     NewFile file(place, 0666);
     if (!file.IsOpen())
         CannotCreate(fileName);
     if (!file.Fill(bytes))
         WriteFailed();
-    // Something that took the name meanwhile is left alone.
     if (!file.PutAt(place.name, false)) {
         if (errno == EEXIST)
-            CannotCreate(fileName);
+            return false;
         WriteFailed();
     }
+    if (!file.SyncFolder())
+        WriteFailed();
+    return true;
 }
 
 void WriteDevice(const Place& place, const QByteArray& bytes, const String& fileName)
@@ -502,6 +548,8 @@ InPlace ReplaceByRename(const Place& place, const FileHandle& old, const struct 
             return InPlace::StickyFolder;
         WriteFailed();
     }
+    if (!file.SyncFolder())
+        WriteFailed();
     return InPlace::No;
 }
 
@@ -527,8 +575,9 @@ bool Reserve(int fd, off_t oldSize, off_t newSize)
 // Writes the new bytes over the old ones. Only the old bytes that the new
 // ones cover are kept aside, for only they can be lost by a failing write:
 // the old file's tail stays as it was until the new bytes are written and
-// synced, and is cut off last. So a huge earlier file costs no more than a
-// small one.
+// synced, and is cut off last, and that cut is synced too. So a huge earlier
+// file costs no more than a small one. Once the tail is cut, the earlier map
+// cannot come back: a failing sync after it is reported over the new map.
 void WriteInPlace(const FileHandle& file, bool readable, const struct stat& old, const QByteArray& bytes)
 {
     const int fd = file.Get();
@@ -541,8 +590,15 @@ void WriteInPlace(const FileHandle& file, bool readable, const struct stat& old,
     std::size_t written = 0;
     if (Reserve(fd, oldSize, newSize)) {
         written = WriteAllAt(fd, bytes.constData(), static_cast<std::size_t>(newSize), 0);
-        if (written == static_cast<std::size_t>(newSize) && Sync(fd) && (newSize >= oldSize || Truncate(fd, newSize)))
-            return;
+        if (written == static_cast<std::size_t>(newSize) && Sync(fd)) {
+            if (newSize >= oldSize)
+                return;
+            if (Truncate(fd, newSize)) {
+                if (!Sync(fd))
+                    WriteFailed();
+                return;
+            }
+        }
     }
     // The earlier bytes fit in the room they had. A file that this user may
     // not read has none to put back.
@@ -553,8 +609,13 @@ void WriteInPlace(const FileHandle& file, bool readable, const struct stat& old,
     WriteFailed();
 }
 
-void ReplaceFile(const Place& place, const QByteArray& bytes, const String& fileName)
+// False where the file went away meanwhile: the save goes on as a first one.
+bool ReplaceFile(const Place& place, const struct stat& seen, const QByteArray& bytes, const String& fileName)
 {
+    // Refused before anything opens the file for writing: on some file
+    // systems that open alone changes it (overlayfs copies it up).
+    if ((seen.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        CannotCreate(fileName);
     // Opening the old file for writing is what proves that this user may
     // change it; nothing of it changes yet. O_NONBLOCK because the name may
     // have become a FIFO since it was looked at, and opening one for writing
@@ -571,14 +632,18 @@ void ReplaceFile(const Place& place, const QByteArray& bytes, const String& file
         readable = false;
         file = open(O_WRONLY);
     }
+    if (!file.IsOpen() && errno == ENOENT)
+        return false;
     struct stat old = {};
     if (!file.IsOpen() || Retried([&] { return Sys().fstat(file.Get(), &old); }) != 0 || !S_ISREG(old.st_mode))
         CannotCreate(fileName);
-    // A map that no one may write is kept, also from root.
+    // A map that no one may write is kept, also from root; its mode may
+    // have changed since it was looked at.
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         CannotCreate(fileName);
     if (ReplaceByRename(place, file, old, bytes) != InPlace::No)
         WriteInPlace(file, readable, old, bytes);
+    return true;
 }
 
 // A file-size limit (ulimit -f) ends a program with SIGXFSZ when a write
@@ -611,23 +676,33 @@ private:
 void WriteMapFile(const QByteArray& bytes, const String& fileName)
 {
     const FileSizeSignalIgnored ignored;
-    Place place;
-    if (fileName.empty() || !OpenPlace(AT_FDCWD, fileName, place))
-        CannotCreate(fileName);
-    FollowLinks(place, fileName);
-
-    struct stat st = {};
-    if (Retried([&] { return Sys().fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
-        if (errno != ENOENT)
+    // Another program may take the name or remove the file between a look
+    // and a change; the save then looks again, a few times.
+    constexpr int kMostLooks = 8;
+    for (int looks = 0; looks < kMostLooks; ++looks) {
+        Place place;
+        if (fileName.empty() || !OpenPlace(AT_FDCWD, fileName, place))
             CannotCreate(fileName);
-        WriteNewFile(place, bytes, fileName);
-    } else if (S_ISREG(st.st_mode)) {
-        ReplaceFile(place, bytes, fileName);
-    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        WriteDevice(place, bytes, fileName);
-    } else {
-        // A folder, a FIFO or a socket: a FIFO would wait for a reader.
-        CannotCreate(fileName);
+        FollowLinks(place, fileName);
+
+        struct stat st = {};
+        if (Retried([&] { return Sys().fstatat(place.folder.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW); })
+            != 0) {
+            if (errno != ENOENT)
+                CannotCreate(fileName);
+            if (WriteNewFile(place, bytes, fileName))
+                return;
+        } else if (S_ISREG(st.st_mode)) {
+            if (ReplaceFile(place, st, bytes, fileName))
+                return;
+        } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+            WriteDevice(place, bytes, fileName);
+            return;
+        } else {
+            // A folder, a FIFO or a socket: a FIFO would wait for a reader.
+            CannotCreate(fileName);
+        }
     }
+    CannotCreate(fileName);
 }
 #endif

@@ -23,6 +23,7 @@ constexpr SystemCalls realCalls{
     ::pwrite,
     ::fallocate,
     ::fsync,
+    ::syncfs,
     ::ftruncate,
     ::fchown,
     ::fchmod,

@@ -18,6 +18,9 @@ struct SystemCalls {
     ssize_t (*pwrite)(int fd, const void* data, size_t size, off_t offset);
     int (*fallocate)(int fd, int mode, off_t offset, off_t size);
     int (*fsync)(int fd);
+    // The whole file system that holds the file: a folder that this user may
+    // not read cannot be opened to sync it alone.
+    int (*syncfs)(int fd);
     int (*ftruncate)(int fd, off_t size);
     int (*fchown)(int fd, uid_t uid, gid_t gid);
     int (*fchmod)(int fd, mode_t mode);

@@ -195,12 +195,18 @@ class SaveEdgeTest(unittest.TestCase):
             acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, perm, ident) for tag, perm, ident in (
                 (0x01, 6, 0xFFFFFFFF), (0x02, 6, 4321), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF),
                 (0x20, 0, 0xFFFFFFFF)))
-            try:
-                os.setxattr(path, "system.posix_acl_access", acl)
-                os.setxattr(path, "user.tag", b"the lower level")
-                set_flags(path, get_flags(path) | FS_NODUMP_FL)
-            except OSError as e:
-                self.skipTest("this file system keeps no access list, attribute or flag: %s" % e)
+            # Each is checked where it can be made; the test skips only where none can.
+            made, missing = [], []
+            for what, make in (("access list", lambda: os.setxattr(path, "system.posix_acl_access", acl)),
+                               ("attribute", lambda: os.setxattr(path, "user.tag", b"the lower level")),
+                               ("flag", lambda: set_flags(path, get_flags(path) | FS_NODUMP_FL))):
+                try:
+                    make()
+                    made.append(what)
+                except OSError as e:
+                    missing.append("%s: %s" % (what, e))
+            if not made:
+                self.skipTest("this file system keeps no access list, attribute or flag: " + "; ".join(missing))
             before = {name: os.getxattr(path, name) for name in os.listxattr(path)}
             mode = stat.S_IMODE(os.stat(path).st_mode)
             session.start_program()
@@ -210,7 +216,8 @@ class SaveEdgeTest(unittest.TestCase):
             harness.poll("the save to replace 1.bmp", lambda: read_bmp(path), 30, 0.1)
             self.assertEqual({name: os.getxattr(path, name) for name in os.listxattr(path)}, before)
             self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), mode, "the group gained no permission")
-            self.assertTrue(get_flags(path) & FS_NODUMP_FL)
+            if "flag" in made:
+                self.assertTrue(get_flags(path) & FS_NODUMP_FL)
             self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
             self.assertTrue(session.is_running())
 
@@ -263,6 +270,66 @@ class SaveEdgeTest(unittest.TestCase):
                 if earlier is not None:
                     with open(path, "rb") as f:
                         self.assertEqual(f.read(), earlier)
+
+
+def box_shows_text(session, dialog):
+    """Whether the box's window is painted: its text's dark pixels on the light face."""
+    image = session.client_image(dialog).convert("L")
+    darkest, lightest = image.getextrema()
+    return lightest > 150 and darkest < 100
+
+
+class SaveOutOfResourcesTest(unittest.TestCase):
+    """A save that meets the end of the process's memory or descriptors, in the real window."""
+
+    def setUp(self):
+        with open(harness.program_path(), "rb") as f:
+            self.sanitized = b"__asan_init" in f.read()
+
+    def test_too_little_memory_for_the_picture_is_shown_and_the_map_kept(self):
+        if self.sanitized:
+            self.skipTest("AddressSanitizer keeps its own large reserves, so a tight address space stops it first")
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            write_map(path, EARLIER)
+            session.start_program()
+            window = session.wait_for_main_window()
+            pid = session.program.pid
+            with open("/proc/%d/status" % pid) as f:
+                size = next(int(line.split()[1]) for line in f if line.startswith("VmSize:")) * 1024
+            # Half a megabyte of room: less than the picture of the map needs.
+            session.run(["prlimit", "--pid", str(pid), "--as=%d:" % (size + (512 << 10))])
+            session.click_named(window, "Button1")
+            dialog, _ = session.wait_for_dialog()
+            harness.poll("the box's text to show", lambda: box_shows_text(session, dialog), 30)
+            session.screenshot("save-out-of-memory")
+            self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), ["Out of memory."])
+            session.run(["prlimit", "--pid", str(pid), "--as=unlimited:unlimited"])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), EARLIER)
+            self.assertEqual(sorted(os.listdir(session.workdir)), [MAP_FILE])
+            self.assertTrue(session.is_running())
+
+    def test_used_up_descriptors_show_the_box_and_the_session_still_ends_it(self):
+        if self.sanitized:
+            self.skipTest("the sanitizers' checks open descriptors of their own (a pipe to probe memory)")
+        with harness.Session(accessibility=True) as session:
+            path = os.path.join(session.workdir, MAP_FILE)
+            write_map(path, EARLIER)
+            session.start_program()
+            window = session.wait_for_main_window()
+            pid = session.program.pid
+            used = len(os.listdir("/proc/%d/fd" % pid))
+            session.run(["prlimit", "--pid", str(pid), "--nofile=%d:%d" % (used, used)])
+            session.click_named(window, "Button1")
+            dialog, _ = session.wait_for_dialog()
+            harness.poll("the box's text to show", lambda: box_shows_text(session, dialog), 30)
+            session.screenshot("save-no-descriptors")
+            self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), ["Cannot create file 1.bmp."])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), EARLIER)
+            session.send_signal(signal.SIGTERM)
+            self.assertEqual(session.wait_for_exit(), 0)
 
 
 @unittest.skipUnless(os.geteuid() == 0, "giving the map to another user and making device nodes needs root")

@@ -20,11 +20,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,7 +44,7 @@ enum class Fault {
 bool CanGive(const std::string& call, int error)
 {
     static const std::vector<std::string> noRoom{
-        "openat", "close", "write", "pwrite", "fallocate", "fsync", "renameat2", "linkat", "fsetxattr"};
+        "openat", "close", "write", "pwrite", "fallocate", "fsync", "syncfs", "renameat2", "linkat", "fsetxattr"};
     static const std::vector<std::string> noInputOutput{"fstat", "fstatat", "getFlags"};
     const auto in = [&](const std::vector<std::string>& calls) {
         return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -67,7 +70,33 @@ struct Injector {
     Fault how = Fault::Once;
     std::vector<std::string> calls;
     std::vector<std::string> failed;
+    // What each call was about to change or sync, as "what/device/inode/call
+    // number": "data" for a file's bytes, size or attributes, "name" for a
+    // folder given the name of a file that is not hidden, "sync" for a file
+    // or folder synced, "disk" for a whole disk synced (inode 0).
+    std::vector<std::string> touched;
+    // The descriptors that the save opened and has not closed yet.
+    std::vector<int> open;
 } injector;
+
+// Called just before the call that it counts, or by a call that has been
+// counted already (after, true).
+void Touch(const char* what, int fd, bool after = false)
+{
+    struct stat st = {};
+    if (fstat(fd, &st) != 0)
+        return;
+    const std::size_t number = injector.calls.size() + (after ? 0 : 1);
+    injector.touched.push_back(std::string(what) + "/" + std::to_string(st.st_dev) + "/"
+        + std::to_string(std::string(what) == "disk" ? 0 : st.st_ino) + "/" + std::to_string(number));
+}
+
+void TouchName(int folder, const char* name)
+{
+    const char* base = std::strrchr(name, '/');
+    if ((base ? base[1] : name[0]) != '.')
+        Touch("name", folder == AT_FDCWD ? -1 : folder, true);
+}
 
 bool FailHere(const char* call)
 {
@@ -101,6 +130,7 @@ bool CutShort(std::size_t size)
 
 ssize_t WriteInjected(int fd, const void* data, size_t size)
 {
+    Touch("data", fd);
     if (!FailHere("write"))
         return RealSystemCalls().write(fd, data, size);
     return CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
@@ -108,6 +138,7 @@ ssize_t WriteInjected(int fd, const void* data, size_t size)
 
 ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
 {
+    Touch("data", fd);
     if (!FailHere("pwrite"))
         return RealSystemCalls().pwrite(fd, data, size, offset);
     return CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
@@ -120,12 +151,44 @@ ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
         return RealSystemCalls().call(args...);                                                                        \
     }
 
+// The same for a call that changes or syncs what fd names.
+#define INJECTED_ON_FD(call, what)                                                                                     \
+    [](int fd, auto... args) -> decltype(RealSystemCalls().call(fd, args...)) {                                        \
+        Touch(what, fd);                                                                                               \
+        if (FailHere(#call))                                                                                           \
+            return -1;                                                                                                 \
+        return RealSystemCalls().call(fd, args...);                                                                    \
+    }
+
+// Someone else who takes the map's name just before the save gives it; run
+// once, by the first call that would give the name.
+void (*rival)() = nullptr;
+
+void RivalTakesTheName(const char* name)
+{
+    if (rival && std::string(name) == "1.bmp")
+        std::exchange(rival, nullptr)();
+}
+
 SystemCalls InjectedCalls()
 {
     SystemCalls calls = RealSystemCalls();
-    calls.openat = INJECTED(openat);
-    // The descriptor is gone even where close reports an error.
+    calls.openat = [](int folder, const char* name, int flags, mode_t mode) {
+        if (FailHere("openat"))
+            return -1;
+        const int fd = RealSystemCalls().openat(folder, name, flags, mode);
+        if (fd >= 0)
+            injector.open.push_back(fd);
+        return fd;
+    };
+    // The descriptor is gone even where close reports an error; closing one
+    // twice could close another part of the program's file.
     calls.close = [](int fd) {
+        const auto open = std::find(injector.open.begin(), injector.open.end(), fd);
+        if (open == injector.open.end())
+            injector.failed.emplace_back("closed-twice");
+        else
+            injector.open.erase(open);
         const int result = RealSystemCalls().close(fd);
         return FailHere("close") ? -1 : result;
     };
@@ -135,30 +198,50 @@ SystemCalls InjectedCalls()
     calls.pread = INJECTED(pread);
     calls.write = WriteInjected;
     calls.pwrite = PwriteInjected;
-    calls.fallocate = INJECTED(fallocate);
-    calls.fsync = INJECTED(fsync);
-    calls.ftruncate = INJECTED(ftruncate);
-    calls.fchown = INJECTED(fchown);
-    calls.fchmod = INJECTED(fchmod);
-    calls.renameat2 = INJECTED(renameat2);
-    calls.linkat = INJECTED(linkat);
+    calls.fallocate = INJECTED_ON_FD(fallocate, "data");
+    calls.fsync = INJECTED_ON_FD(fsync, "sync");
+    calls.syncfs = INJECTED_ON_FD(syncfs, "disk");
+    calls.ftruncate = INJECTED_ON_FD(ftruncate, "data");
+    calls.fchown = INJECTED_ON_FD(fchown, "data");
+    calls.fchmod = INJECTED_ON_FD(fchmod, "data");
+    calls.renameat2 = [](int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+        if (FailHere("renameat2"))
+            return -1;
+        if (flags & RENAME_NOREPLACE)
+            RivalTakesTheName(to);
+        const int result = RealSystemCalls().renameat2(fromFolder, from, toFolder, to, flags);
+        if (result == 0)
+            TouchName(toFolder, to);
+        return result;
+    };
+    calls.linkat = [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+        if (FailHere("linkat"))
+            return -1;
+        RivalTakesTheName(to);
+        const int result = RealSystemCalls().linkat(fromFolder, from, toFolder, to, flags);
+        if (result == 0)
+            TouchName(toFolder, to);
+        return result;
+    };
     calls.unlinkat = INJECTED(unlinkat);
     calls.getFlags = INJECTED(getFlags);
-    calls.setFlags = INJECTED(setFlags);
+    calls.setFlags = INJECTED_ON_FD(setFlags, "data");
     calls.flistxattr = INJECTED(flistxattr);
     calls.fgetxattr = INJECTED(fgetxattr);
-    calls.fsetxattr = INJECTED(fsetxattr);
-    calls.fremovexattr = INJECTED(fremovexattr);
+    calls.fsetxattr = INJECTED_ON_FD(fsetxattr, "data");
+    calls.fremovexattr = INJECTED_ON_FD(fremovexattr, "data");
     return calls;
 }
 
 #undef INJECTED
+#undef INJECTED_ON_FD
 
 // One run of the save: what it said and which calls it made and had fail.
 struct SaveRun {
     Outcome outcome;
     std::vector<std::string> calls;
     std::vector<std::string> failed;
+    std::vector<std::string> touched;
 };
 
 std::string Joined(const std::vector<std::string>& words)
@@ -183,16 +266,16 @@ std::vector<std::string> Split(const std::string& text)
 
 SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
-    injector = {failAt, error, how, {}, {}};
+    injector = {failAt, error, how, {}, {}, {}, {}};
     const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
     const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
     ReplaceSaveCalls(previous);
-    return {outcome, injector.calls, injector.failed};
+    return {outcome, injector.calls, injector.failed, injector.touched};
 }
 
 std::string ReportOf(const SaveRun& run)
 {
-    return Report(run.outcome) + "\n" + Joined(run.calls) + "\n" + Joined(run.failed);
+    return Report(run.outcome) + "\n" + Joined(run.calls) + "\n" + Joined(run.failed) + "\n" + Joined(run.touched);
 }
 
 SaveRun RunOf(const std::string& report)
@@ -201,8 +284,53 @@ SaveRun RunOf(const std::string& report)
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    lines.resize(4);
-    return {{lines[0], lines[1]}, Split(lines[2]), Split(lines[3])};
+    lines.resize(5);
+    return {{lines[0], lines[1]}, Split(lines[2]), Split(lines[3]), Split(lines[4])};
+}
+
+// What a save that returned must have made lasting, in this order: the
+// bytes of the file now at the map's name synced after their last change,
+// before that file got its name, and the folder synced after the name was
+// given. Says what is missing; empty where nothing is.
+std::string NotLasting(const SaveRun& run, const std::string& mapPath, const std::string& folderPath)
+{
+    struct stat map = {};
+    struct stat folder = {};
+    if (stat(mapPath.c_str(), &map) != 0 || stat(folderPath.c_str(), &folder) != 0)
+        return "";
+    const auto id = [](const struct stat& st) { return std::to_string(st.st_dev) + "/" + std::to_string(st.st_ino); };
+    const std::string disk = std::to_string(map.st_dev) + "/0";
+    long lastData = -1;
+    long naming = -1;
+    std::vector<long> mapSyncs;
+    std::vector<long> folderSyncs;
+    for (const std::string& t : run.touched) {
+        const std::size_t at = t.rfind('/');
+        const std::string what = t.substr(0, t.find('/'));
+        const std::string target = t.substr(t.find('/') + 1, at - t.find('/') - 1);
+        const long n = std::stol(t.substr(at + 1));
+        if (what == "data" && target == id(map))
+            lastData = n;
+        else if (what == "name" && target == id(folder))
+            naming = n;
+        else if ((what == "sync" && target == id(map)) || (what == "disk" && target == disk))
+            mapSyncs.push_back(n);
+        if ((what == "sync" && target == id(folder)) || (what == "disk" && target == disk))
+            folderSyncs.push_back(n);
+    }
+    const auto syncAfter = [](const std::vector<long>& syncs, long n) {
+        return std::any_of(syncs.begin(), syncs.end(), [&](long s) { return s > n; });
+    };
+    const auto syncBetween = [](const std::vector<long>& syncs, long from, long to) {
+        return std::any_of(syncs.begin(), syncs.end(), [&](long s) { return s > from && s < to; });
+    };
+    if (lastData >= 0 && !syncAfter(mapSyncs, lastData))
+        return "the map's bytes were not synced after their last change";
+    if (lastData >= 0 && naming > lastData && !syncBetween(mapSyncs, lastData, naming))
+        return "the map got its name before its bytes were synced";
+    if (naming >= 0 && !syncAfter(folderSyncs, naming))
+        return "the folder was not synced after the map got its name";
+    return "";
 }
 
 int OpenDescriptors() { return static_cast<int>(NamesIn("/proc/self/fd", "").size()); }
@@ -256,6 +384,16 @@ const FaultKind faultKinds[] = {
         },
         {"maps/real.bmp"}, false},
     {"OntoADevice", [](Scene& s) { s.Link("1.bmp", "/dev/null"); }, {}, false},
+    // A failed copy of any of these must not let the rename go on without it.
+    {"AccessListAttributeAndFlag",
+        [](Scene& s) {
+            s.File("1.bmp", EarlierMap(false), 0640);
+            s.Attribute("1.bmp", "system.posix_acl_access",
+                AccessList({{0x01, 6}, {0x02, 6, kOtherUid}, {0x04, 4}, {0x10, 6}, {0x20, 0}}));
+            s.Attribute("1.bmp", "user.tag", "the lower level");
+            s.Flags("1.bmp", FS_NODUMP_FL);
+        },
+        {"1.bmp"}, false},
 };
 
 struct FaultError {
@@ -337,7 +475,7 @@ protected:
     {
         const bool drop = saver == Saver::User && Unprivileged().drop;
         if (chdir(scene.Path(kind.savingIn).c_str()) != 0)
-            return {{"setup", strerror(errno)}, {}, {}};
+            return {{"setup", strerror(errno)}, {}, {}, {}};
         SaveRun run;
         if (drop || error.how == Fault::Kill) {
             const std::string report =
@@ -384,18 +522,36 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
     if (kind.writeOnly && geteuid() != 0)
         GTEST_SKIP() << "the test must read a map that the saver may not read, which needs root";
 
+    // The map's file and folder once a save has returned.
+    const auto lasting = [&](const Scene& scene, const SaveRun& run) {
+        if (kind.newMapAt.empty())
+            return std::string();
+        const std::string& map = kind.newMapAt.front();
+        const std::size_t slash = map.rfind('/');
+        return NotLasting(run, scene.Path(map), scene.Path(slash == std::string::npos ? "." : map.substr(0, slash)));
+    };
+
     // The calls of a save without a fault.
     std::vector<std::string> calls;
     {
         Scene scene(dir_, saver);
         kind.arrange(scene);
         ASSERT_FALSE(HasFatalFailure());
+        if (!scene.Unsupported().empty())
+            GTEST_SKIP() << scene.Unsupported();
         const SaveRun clean = SaveFrom(scene, kind, saver, 0, error);
         ASSERT_EQ(clean.outcome.kind, "") << clean.outcome.message;
+        EXPECT_EQ(lasting(scene, clean), "");
         calls = clean.calls;
     }
     ASSERT_FALSE(calls.empty());
     const auto firstNewByte = std::find(calls.begin(), calls.end(), "pwrite") - calls.begin() + 1;
+    // Once the new map has its name, or the earlier map's tail is cut off,
+    // the earlier map is gone: a failure after that is told over the new map.
+    long pastReturn = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i] == "linkat" || calls[i] == "renameat2" || (calls[i] == "ftruncate" && kind.inPlace))
+            pastReturn = static_cast<long>(i) + 1;
 
     Tally tally;
     for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
@@ -420,6 +576,16 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
             // The calls before the fault are those of a clean save.
             EXPECT_EQ(run.calls[static_cast<std::size_t>(n) - 1], call);
             ASSERT_FALSE(run.failed.empty());
+            EXPECT_EQ(lasting(scene, run), "") << "the save returned";
+            EXPECT_EQ(std::count(run.failed.begin(), run.failed.end(), "closed-twice"), 0)
+                << "a descriptor closed twice";
+            // These calls change the map or make it last; a save that one of
+            // them failed has not worked.
+            const std::vector<std::string> mustWork{
+                "write", "pwrite", "fallocate", "ftruncate", "fsync", "syncfs", "linkat", "renameat2"};
+            if (error.error != EINTR && std::find(mustWork.begin(), mustWork.end(), call) != mustWork.end()) {
+                EXPECT_NE(run.outcome.kind, "") << "a failed " << call << " reported as success";
+            }
         }
 
         // A hidden file is left where its removal failed too, or where the
@@ -447,7 +613,7 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
                 EXPECT_TRUE(run.outcome.kind == "EFCreateError" || run.outcome.kind == "EWriteError")
                     << run.outcome.kind << ": " << run.outcome.message;
                 if (left == Left::NewMap) {
-                    EXPECT_TRUE(kind.inPlace && cannotPutBack)
+                    EXPECT_TRUE((kind.inPlace && cannotPutBack) || n > pastReturn)
                         << "a message, so the save must not have worked, or the earlier map must be back";
                 }
                 if (run.outcome.kind == "EFCreateError") {
@@ -581,5 +747,69 @@ TEST_P(MapFileHiddenFileTest, SavesThroughAHiddenFileAndLeavesNoneBehind)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MapFileHiddenFileTest, testing::ValuesIn(hiddenFileCases),
     [](const testing::TestParamInfo<HiddenFileCase>& info) { return std::string(info.param.name); });
+
+// Another saver takes the name between a first save's look and its link:
+// the save then goes on as any later save would, with the same checks.
+struct RivalCase {
+    const char* name;
+    void (*rivalDoes)();
+    SystemCalls (*calls)();
+    // What the save says; empty where it works.
+    const char* said;
+    // The mode of 1.bmp afterwards, and the names where the new map shows.
+    unsigned mode;
+    std::vector<std::string> newMapAt;
+};
+
+void RivalFile(unsigned mode)
+{
+    const QByteArray earlier = EarlierMap(true);
+    const int fd = open("1.bmp", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    ASSERT_EQ(write(fd, earlier.constData(), static_cast<std::size_t>(earlier.size())), earlier.size());
+    ASSERT_EQ(fchmod(fd, mode), 0);
+    close(fd);
+}
+
+const RivalCase rivalCases[] = {
+    {"ReadOnlyMap", [] { RivalFile(0444); }, InjectedCalls, "Cannot create file 1.bmp", 0444, {}},
+    {"ReadOnlyMapHidden", [] { RivalFile(0444); }, WithoutUnnamedFiles, "Cannot create file 1.bmp", 0444, {}},
+    {"PrivateMap", [] { RivalFile(0600); }, InjectedCalls, "", 0600, {"1.bmp"}},
+    {"PrivateMapHidden", [] { RivalFile(0600); }, WithoutUnnamedFiles, "", 0600, {"1.bmp"}},
+    {"MapWithASecondLink",
+        [] {
+            RivalFile(0640);
+            ASSERT_EQ(link("1.bmp", "copy.bmp"), 0);
+        },
+        InjectedCalls, "", 0640, {"1.bmp", "copy.bmp"}},
+};
+
+void PrintTo(const RivalCase& c, std::ostream* os) { *os << c.name; }
+
+using MapFileRivalTest = InFreshFolder<testing::TestWithParam<RivalCase>>;
+
+TEST_P(MapFileRivalTest, ANameTakenMeanwhileIsReplacedAsALaterSaveWould)
+{
+    const RivalCase& c = GetParam();
+    injector = {};
+    rival = c.rivalDoes;
+    const SystemCalls real = ReplaceSaveCalls(c.calls());
+    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
+    ReplaceSaveCalls(real);
+    ASSERT_EQ(rival, nullptr) << "the rival never came";
+    EXPECT_EQ(outcome.message, c.said);
+    EXPECT_EQ(ModeOf("1.bmp"), c.mode);
+    std::vector<std::string> names = NamesIn(QFile::encodeName(dir_).toStdString(), "");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.newMapAt.size() > 1 ? c.newMapAt : std::vector<std::string>{"1.bmp"}) << "no hidden file";
+    const std::string shown = c.newMapAt.empty() ? EarlierMap(true).toStdString() : NewMap().toStdString();
+    EXPECT_TRUE(ReadBytes("1.bmp") == shown) << "1.bmp holds the wrong map";
+    for (const std::string& name : c.newMapAt) {
+        EXPECT_TRUE(ReadBytes(name) == shown) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MapFileRivalTest, testing::ValuesIn(rivalCases),
+    [](const testing::TestParamInfo<RivalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -192,10 +192,10 @@ public:
         Own(path, owner);
         Mode(path, mode);
     }
-    void Link(const std::string& path, const char* target)
+    void Link(const std::string& path, const char* target, Owner owner = Owner::Saver)
     {
         ASSERT_EQ(symlink(target, Path(path).c_str()), 0) << path << ": " << strerror(errno);
-        Own(path, Owner::Saver);
+        Own(path, owner);
     }
     void HardLink(const std::string& path, const std::string& existing)
     {
@@ -230,6 +230,23 @@ public:
     void Disk(const std::string& path, long bytes)
     {
         Mount(path, "tmpfs", "size=" + std::to_string(bytes) + ",mode=0755");
+    }
+    // An overlay at path over a lower folder made by fill, with its upper
+    // and work folders beside it, all on a small disk of their own.
+    void Overlay(const std::string& path, void (*fill)(Scene&, const std::string& lower))
+    {
+        Disk("layers", 4 << 20);
+        for (const char* folder : {"layers/lower", "layers/upper", "layers/work"})
+            Folder(folder);
+        fill(*this, "layers/lower");
+        Folder(path);
+        const std::string options = "lowerdir=" + Path("layers/lower") + ",upperdir=" + Path("layers/upper")
+            + ",workdir=" + Path("layers/work");
+        if (mount("overlay", Path(path).c_str(), "overlay", 0, options.c_str()) != 0) {
+            unsupported_ = std::string("cannot mount an overlay here: ") + strerror(errno);
+            return;
+        }
+        disks_.push_back(Path(path));
     }
     // A disk that can reserve no room ahead of writing.
     void DiskWithoutReserve(const std::string& path) { Mount(path, "ramfs", "mode=0755"); }

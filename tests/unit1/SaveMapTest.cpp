@@ -1,6 +1,8 @@
 // "сохранить карту" through the real form: the file, its picture, and failures
 // shown by the exception display without changing anything.
 
+#include "forms/Forms.h"
+#include "forms/SysUtils.h"
 #include "mapview/mapfile/BmpWriter.h"
 #include "support/MainFormTest.h"
 #include "support/TestSupport.h"
@@ -10,8 +12,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testing_support::AnswerBoxes;
@@ -223,4 +232,67 @@ TEST_F(SaveMap, AFifoNamedLikeTheMapIsRefusedWithoutWaitingForAReader)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList{"1.bmp"});
+}
+
+// The process's address space in bytes, as the kernel counts it for RLIMIT_AS.
+rlim_t AddressSpaceNow()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<rlim_t>(std::stoll(line.substr(7))) << 10;
+    return 0;
+}
+
+// The picture cannot be had: the earlier map stays and the message says so
+// in the platform's words, never an empty picture in its place.
+TEST_F(SaveMap, TooLittleMemoryForThePictureIsShownAndTheEarlierMapSurvives)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps its own large reserves, so a tight address space stops it first";
+#else
+    ASSERT_TRUE(Save().empty());
+    const QByteArray earlier = ReadAll(dir_ + "/1.bmp");
+    MoveNorthAndEast();
+    // Draw once first, so that only the save's own picture is new.
+    (void)OnScreen();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string said = "setup";
+        // A chart large enough that its picture (64 MB) cannot come from
+        // memory freed earlier; free memory goes back to the system, and
+        // then there is a little room, far less than the picture needs.
+        Form1->Chart1->SetBounds(0, 0, 4096, 4096);
+        malloc_trim(0);
+        const rlim_t now = AddressSpaceNow();
+        const rlimit limit{now + (256 << 10), RLIM_INFINITY};
+        if (now != 0 && setrlimit(RLIMIT_AS, &limit) == 0) {
+            // The form's own click, without a box: a box needs a loop that
+            // this forked copy of the process does not run.
+            try {
+                Form1->Button1Click(Form1->Button1);
+                said = "saved";
+            } catch (const Exception& e) {
+                said = ExceptionDisplayText(e.Message());
+            }
+        }
+        [[maybe_unused]] const ssize_t n = write(fds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the saving process died";
+    EXPECT_EQ(said, "Out of memory.");
+    EXPECT_EQ(ReadAll(dir_ + "/1.bmp"), earlier);
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), 1);
+#endif
 }
