@@ -516,7 +516,10 @@ struct Tally {
 
 TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
 {
-    const auto& [kind, saver, error] = GetParam();
+    // Named references, not a structured binding: the lambdas below use them.
+    const FaultKind& kind = std::get<0>(GetParam());
+    const Saver saver = std::get<1>(GetParam());
+    const FaultError error = std::get<2>(GetParam());
     if (saver == Saver::Root && geteuid() != 0)
         GTEST_SKIP() << "this case saves as root, which needs root";
     if (kind.writeOnly && geteuid() != 0)
