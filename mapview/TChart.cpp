@@ -94,6 +94,17 @@ private:
     QPoint last_;
 };
 
+// The user's numeric locale, found as the C library finds it.
+QString NumericLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
 double ScreenDpi()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -103,7 +114,8 @@ double ScreenDpi()
 }  // namespace
 
 TChart::TChart(TComponent* owner)
-    : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), painter_(std::make_unique<ChartPainter>())
+    : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), separators_(SeparatorsOfLocale(NumericLocaleName())),
+      painter_(std::make_unique<ChartPainter>())
 {
     AttachWidget(new ChartWidget(this));
     SetTabStop(false);
@@ -136,6 +148,14 @@ void TChart::SetLabelFont(const QFont& font)
     LookChanged();
 }
 
+void TChart::SetNumberSeparators(const NumberSeparators& separators)
+{
+    if (separators == separators_)
+        return;
+    separators_ = separators;
+    LookChanged();
+}
+
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
@@ -154,7 +174,7 @@ ChartRanges TChart::AxisRanges() const { return zoomed_ ? userRanges_ : FitRange
 
 ChartLayout TChart::Layout(int width, int height) const
 {
-    return ComputeLayout(width, height, AxisRanges(), MetricsOf(labelFont_));
+    return ComputeLayout(width, height, AxisRanges(), MetricsOf(labelFont_, separators_));
 }
 
 void TChart::ZoomRect(int left, int top, int right, int bottom)
@@ -205,6 +225,7 @@ ChartDescription TChart::Describe() const
     ChartDescription d;
     d.ranges = AxisRanges();
     d.labelFont = labelFont_;
+    d.separators = separators_;
     d.color = Color;
     d.bevelOuter = BevelOuter == bvNone ? Bevel::None : BevelOuter == bvRaised ? Bevel::Raised : Bevel::Lowered;
     d.bevelWidth = BevelWidth;
