@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 
 TApplication* Application = nullptr;
 
@@ -115,20 +116,50 @@ void TForm::ApplyWindowGeometry()
         && (extraW > 0 || extraH > 0 || platform == QLatin1String("offscreen")
             || platform.startsWith(QLatin1String("wayland")));
     placePending_ = !framed;
-    const QSize client(GetWidth() - extraW, GetHeight() - extraH);
-    const QPoint place(GetLeft(), GetTop());
+    // A window larger than the screen, or partly off it, comes in whole: the
+    // scroll bars show what no longer fits.
+    WindowPlace outer{GetLeft(), GetTop(), GetWidth(), GetHeight()};
+    const QScreen* screen =
+        QGuiApplication::screenAt(QPoint(outer.left + outer.width / 2, outer.top + outer.height / 2));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        outer = FitIntoArea(outer, {area.x(), area.y(), area.width(), area.height()});
+    }
+    const QSize client(outer.width - extraW, outer.height - extraH);
+    const QPoint place(outer.left, outer.top);
+    requestedClient_ = client;
     if (window_->size() != client)
         window_->resize(client);
     if (window_->pos() != place)
         window_->move(place);
 }
 
+WindowPlace FitIntoArea(WindowPlace outer, WindowPlace area)
+{
+    const bool inside = outer.left >= area.left && outer.top >= area.top
+        && outer.left + outer.width <= area.left + area.width && outer.top + outer.height <= area.top + area.height;
+    if (inside || area.width <= 0 || area.height <= 0)
+        return outer;
+    outer.width = std::min(outer.width, area.width);
+    outer.height = std::min(outer.height, area.height);
+    outer.left = std::clamp(outer.left, area.left, area.left + area.width - outer.width);
+    outer.top = std::clamp(outer.top, area.top, area.top + area.height - outer.height);
+    return outer;
+}
+
 void TForm::WindowGeometryChanged()
 {
-    if (placePending_) {
+    // A size that the shown window was not asked for is the window manager's
+    // choice (a tiling one gives each window its tile at once); asking again
+    // would only leave Qt painting the size asked for inside a larger window.
+    const bool managerChose = window_->isVisible() && window_->size() != requestedClient_;
+    if (placePending_ && !managerChose) {
         ApplyWindowGeometry();
         return;
     }
+    placePending_ = false;
     // The user moved or resized the window: the form follows.
     const QRect frame = window_->frameGeometry();
     TWinControl::SetBounds(frame.x(), frame.y(), frame.width(), frame.height());

@@ -30,8 +30,9 @@ try:
 except ImportError:  # the dumper mode needs no PIL
     Image = None
 
-SCREEN_WIDTH = 1280
-SCREEN_HEIGHT = 1024
+# The most common desktop screen: the window fits it at its stored place.
+SCREEN_WIDTH = 1920
+SCREEN_HEIGHT = 1080
 CAPTION = "рисовалка карт лабиринта"
 
 # Generous limits: a loaded CI machine may be many times slower than this one.
@@ -70,7 +71,7 @@ MAIN_OUTER = (255, 175, 1031, 541)
 PANEL_EMPTY = (960, 480)
 BUTTON_FACE = (240, 240, 240)
 
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
+REQUIRED_TOOLS = ("Xvfb", "openbox", "i3", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
 
 _live_sessions = weakref.WeakSet()
 
@@ -250,7 +251,8 @@ class Session:
             ...
     """
 
-    def __init__(self, workdir=None, accessibility=False, depth=24):
+    def __init__(self, workdir=None, accessibility=False, depth=24, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None,
+                 window_manager="openbox"):
         missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
         if missing:
             raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
@@ -259,6 +261,10 @@ class Session:
         os.makedirs(self.workdir, exist_ok=True)
         self.accessibility = accessibility
         self.depth = depth
+        self.screen_size = screen
+        # QT_SCALE_FACTOR for the program; None for none.
+        self.scale = scale
+        self.window_manager = window_manager
         self.display = None
         self._x_server = None
         self.env = None
@@ -298,7 +304,7 @@ class Session:
         try:
             log = open(os.path.join(self._own_tmp, "xvfb.log"), "wb")
             self._x_server = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                         "%dx%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT, self.depth), "-nolisten", "tcp", "-noreset"],
+                         "%dx%dx%d" % (*self.screen_size, self.depth), "-nolisten", "tcp", "-noreset"],
                         pass_fds=(write_fd,), stderr=log)
             log.close()
             os.close(write_fd)
@@ -322,13 +328,33 @@ class Session:
                      "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME",
                      "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
             env.pop(name, None)
+        if self.scale is not None:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         self.env = env
 
-        self._spawn(["openbox", "--sm-disable"], env=env)
-        poll("openbox to manage the screen", self._window_manager_running, START_TIMEOUT)
+        if self.window_manager == "i3":
+            self._start_i3(env)
+        else:
+            self._spawn(["openbox", "--sm-disable"], env=env)
+            poll("openbox to manage the screen", self._window_manager_running, START_TIMEOUT)
 
         if self.accessibility:
             self._start_accessibility_bus()
+
+    def _start_i3(self, env):
+        """A tiling window manager: every window gets a tile of the screen at once."""
+        if shutil.which("i3") is None:
+            raise RuntimeError("missing tools for the end-to-end tests: i3")
+        config = os.path.join(self._own_tmp, "i3.config")
+        with open(config, "w") as f:
+            # No bar and no wizard: the one window gets the whole screen, less its title.
+            f.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\ndefault_border normal 1\n")
+        self._spawn(["i3", "-c", config], env=env)
+
+        def ready():
+            out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "I3_SOCKET_PATH"], check=False)
+            return "window id #" in out and "not found" not in out
+        poll("i3 to manage the screen", ready, START_TIMEOUT)
 
     def _window_manager_running(self):
         # Openbox names itself on the root window before it is ready for
@@ -449,7 +475,8 @@ class Session:
                 raise HarnessError("the program ended with status %d before its window appeared:\n%s"
                                    % (self.program.returncode, self.program_output()))
             window = self.find_visible_window(CAPTION)
-            if window and self.frame_extents(window) is not None:
+            # Openbox tells the frame it puts round a window once it manages it; i3 tells none.
+            if window and (self.window_manager == "i3" or self.frame_extents(window) is not None):
                 return window
             return None
         self.main_window = poll("the main window", found, timeout)
@@ -461,7 +488,11 @@ class Session:
     def _drawn(self, window):
         """True once the panel and the map show and two pictures in a row agree."""
         first = self.client_image(window)
-        if not self.shows_colour(first.getpixel(PANEL_EMPTY)[:3], BUTTON_FACE):
+        ratio = self.scale or 1
+        empty = (int(PANEL_EMPTY[0] * ratio), int(PANEL_EMPTY[1] * ratio))
+        # On a small screen the empty spot may be scrolled out of the window.
+        if empty[0] < first.width and empty[1] < first.height \
+                and not self.shows_colour(first.getpixel(empty)[:3], BUTTON_FACE):
             return False
         if colour_box(first.crop(CHART), YELLOW) is None:
             return False

@@ -39,7 +39,6 @@ class LookTest(unittest.TestCase):
                     self.assertGreater(min(ys), 0)
                     self.assertLess(max(ys), height - 1, "caption runs into the bottom edge")
             # Beside the controls the panel is empty: no text spills out of a control.
-            # The window reaches 6 pixels past the right edge of a 1280 pixel screen.
             visible_width = min(client.width, harness.SCREEN_WIDTH - session.client_rect(window).x)
             covered = [rect for _, rect in harness.CONTROLS.values()] + [(744, 272, 161, 113)]
             stray = [(x, y) for x, y in dark_pixels(client.crop((641, 0, visible_width, client.height)))
