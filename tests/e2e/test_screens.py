@@ -57,6 +57,62 @@ class SmallScreenTest(unittest.TestCase):
                 self.assertEqual(session.wait_for_exit(), 0)
 
 
+# A dark colour scheme as a KDE desktop keeps it, which Qt's own KDE theme reads:
+# no theme plugin needed, on Debian 12 and 13 alike.
+DARK_KDEGLOBALS = """\
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=255,255,255
+
+[Colors:View]
+BackgroundNormal=27,30,32
+ForegroundNormal=239,240,241
+
+[Colors:Window]
+BackgroundNormal=42,46,50
+ForegroundNormal=239,240,241
+"""
+
+
+class ColourSchemeTest(unittest.TestCase):
+    def window_with_a_tunnel_picked(self, dark):
+        with harness.Session() as session:
+            if dark:
+                config = os.path.join(session.workdir, "config")
+                os.makedirs(config)
+                with open(os.path.join(config, "kdeglobals"), "w") as f:
+                    f.write(DARK_KDEGLOBALS)
+                session.env.update({"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5",
+                                    "XDG_CONFIG_HOME": config})
+            session.start_program()
+            window = session.wait_for_main_window()
+            session.click_named(window, "CheckBox2")
+            session.click_named(window, "RadioButton2")
+            area = harness.CONTROLS["RadioButton2"][1]
+            session.wait_for_image("the tunnel picked", window, area,
+                                   lambda image: any(max(p[:3]) < 90 for p in image.getdata()))
+            harness.poll("the picture to settle", lambda: session.client_image(window).tobytes()
+                         == session.client_image(window).tobytes(), 10)
+            image = session.client_image(window, "scheme-" + ("dark" if dark else "default"))
+            session.click_named(window, "Button2")
+            self.assertEqual(session.wait_for_exit(), 0)
+            return image
+
+    def test_a_dark_scheme_changes_nothing(self):
+        default = self.window_with_a_tunnel_picked(dark=False)
+        dark = self.window_with_a_tunnel_picked(dark=True)
+        from PIL import ImageChops
+        self.assertIsNone(ImageChops.difference(default, dark).getbbox())
+        # The picked tunnel is a dark dot in a white circle.
+        left, top, _, height = harness.CONTROLS["RadioButton2"][1]
+        column = [dark.getpixel((left + x, top + height // 2))[:3] for x in range(14)]
+        self.assertIn((255, 255, 255), column)
+
+
 class TilingWindowManagerTest(unittest.TestCase):
     def test_the_whole_tile_is_painted_at_first_show(self):
         with harness.Session(window_manager="i3") as session:
