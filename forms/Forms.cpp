@@ -5,15 +5,23 @@
 #include "QtColor.h"
 #include "Streaming.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 TApplication* Application = nullptr;
 
@@ -192,6 +200,74 @@ void TForm::LoadLayout(const TFormClass& formClass)
         QScreen* screen = QGuiApplication::primaryScreen();
         if (screen)
             ScaleForScreen(static_cast<int>(std::lround(screen->logicalDotsPerInch())));
+    }
+    FitCaptions();
+}
+
+namespace {
+
+// The width that the style leaves a button's caption: beside the indicator of
+// a check box or radio button, inside the frame of a push button.
+int CaptionRoom(QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(button))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<QRadioButton*>(button))
+        element = QStyle::SE_RadioButtonContents;
+    return button->style()->subElementRect(element, &option, button).width();
+}
+
+// The faces to try for a caption that does not fit: the face in use, then
+// its condensed cut where the system has one. (A stretch that Qt makes up
+// by scaling the glyphs reads worse than a smaller size of the real face.)
+std::vector<QFont> NarrowerFaces(const QFont& font)
+{
+    std::vector<QFont> faces{font};
+    const QString condensed = QFontInfo(font).family() + QStringLiteral(" Condensed");
+    if (QFontDatabase::hasFamily(condensed)) {
+        QFont named = font;
+        named.setFamilies({condensed});
+        faces.push_back(named);
+    }
+    return faces;
+}
+
+}  // namespace
+
+void TForm::FitCaptions()
+{
+    // The layout was made for its font. Where the system lacks that face, the
+    // one it gives instead may be wider, and a caption would lose its last
+    // letters: that control alone takes the first face, then the largest
+    // size, at which its caption fits. With the layout's face nothing changes.
+    const QFont font = window_->font();
+    constexpr int kSmallest = 6;
+    for (TWinControl* control : TabOrderList()) {
+        auto* button = qobject_cast<QAbstractButton*>(control->Widget());
+        if (!button)
+            continue;
+        button->setFont(QFont());
+        const int room = CaptionRoom(button);
+        const QString text = button->text();
+        auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= room; };
+        if (text.isEmpty() || fits(font))
+            continue;
+        const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        std::optional<QFont> chosen;
+        for (int px = size; px >= std::min(size, kSmallest) && !chosen; --px)
+            for (QFont face : NarrowerFaces(font)) {
+                face.setPixelSize(px);
+                if (fits(face)) {
+                    chosen = face;
+                    break;
+                }
+            }
+        if (chosen)
+            button->setFont(*chosen);
     }
 }
 

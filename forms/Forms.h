@@ -86,6 +86,9 @@ public:
     // The layout's rule for screens other than PixelsPerInch: the font grows with
     // the screen and, if its line height changes, every control with it.
     void ScaleForScreen(int screenPixelsPerInch);
+    // Gives each button, check box and radio button whose caption is wider
+    // than its place in the form's font a narrower face or a smaller size.
+    void FitCaptions();
 
 protected:
     void ChildGeometryChanged() override;

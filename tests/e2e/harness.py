@@ -252,7 +252,7 @@ class Session:
     """
 
     def __init__(self, workdir=None, accessibility=False, depth=24, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None,
-                 window_manager="openbox"):
+                 window_manager="openbox", fonts=None):
         missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
         if missing:
             raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
@@ -265,6 +265,8 @@ class Session:
         # QT_SCALE_FACTOR for the program; None for none.
         self.scale = scale
         self.window_manager = window_manager
+        # Font files, the only ones the program is to see; None for the system's.
+        self.fonts = fonts
         self.display = None
         self._x_server = None
         self.env = None
@@ -416,6 +418,8 @@ class Session:
         if closed_fd is not None:
             # The shell closes the descriptor and becomes the program: the same process.
             argv = ["/bin/sh", "-c", 'exec %d>&-; exec "$0" "$@"' % closed_fd, *argv]
+        if self.fonts is not None:
+            argv = self._with_only_fonts(argv)
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program_started_at = time.monotonic()
         def dispositions():
@@ -424,6 +428,30 @@ class Session:
         self.program = self._spawn(argv, cwd=self.workdir, env=self.env, preexec_fn=dispositions,
                                    stdout=self._program_log, stderr=subprocess.STDOUT)
         return self.program
+
+    def _with_only_fonts(self, argv):
+        """The program seeing only self.fonts: fontconfig is given a folder of just
+        those, and the folder of fonts-wine's Tahoma, which the program loads by
+        itself, is covered by an empty one in a mount namespace of its own."""
+        folder = os.path.join(self._own_tmp, "fonts")
+        os.makedirs(os.path.join(folder, "files"), exist_ok=True)
+        os.makedirs(os.path.join(folder, "cache"), exist_ok=True)
+        os.makedirs(os.path.join(folder, "empty"), exist_ok=True)
+        for path in self.fonts:
+            os.symlink(path, os.path.join(folder, "files", os.path.basename(path)))
+        config = os.path.join(folder, "fonts.conf")
+        with open(config, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n'
+                    '  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n'
+                    % (os.path.join(folder, "files"), os.path.join(folder, "cache")))
+        self.env["FONTCONFIG_FILE"] = config
+        hidden = [d for d in ("/usr/share/wine/fonts", "/usr/share/fonts/truetype/wine") if os.path.isdir(d)]
+        if not hidden:
+            return argv
+        mounts = "".join('mount --bind "%s" "%s" && ' % (os.path.join(folder, "empty"), d) for d in hidden)
+        # Root needs no user namespace; anyone else maps to root in one of their own.
+        unshare = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--user", "--map-root-user", "--mount"]
+        return [*unshare, "/bin/sh", "-c", mounts + 'exec "$0" "$@"', *argv]
 
     def send_signal(self, number):
         """Sends the program a signal, as a session manager or a closed terminal does."""
