@@ -451,6 +451,11 @@ class Session:
         mounts = "".join('mount --bind "%s" "%s" && ' % (os.path.join(folder, "empty"), d) for d in hidden)
         # Root needs no user namespace; anyone else maps to root in one of their own.
         unshare = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--user", "--map-root-user", "--mount"]
+        trial = subprocess.run([*unshare, "/bin/sh", "-c", mounts + "true"], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+        if trial.returncode != 0:
+            raise unittest.SkipTest("cannot hide the system's fonts from the program here: "
+                                    + trial.stderr.decode(errors="replace").strip())
         return [*unshare, "/bin/sh", "-c", mounts + 'exec "$0" "$@"', *argv]
 
     def send_signal(self, number):
