@@ -800,8 +800,12 @@ class WaylandSession:
     program is copied where that user can run it. Skips the test when sway is
     missing or cannot start here."""
 
-    def __init__(self):
-        missing = [tool for tool in WAYLAND_TOOLS if shutil.which(tool) is None]
+    def __init__(self, xwayland=False):
+        # With xwayland, sway runs X11 programs too, and start_program can start one.
+        self.xwayland = xwayland
+        self.x_display = None
+        tools = WAYLAND_TOOLS + (("Xwayland",) if xwayland else ())
+        missing = [tool for tool in tools if shutil.which(tool) is None]
         if missing:
             raise unittest.SkipTest("no Wayland compositor to test with: missing " + ", ".join(missing))
         self._own_tmp = tempfile.mkdtemp(prefix="mazemap-wayland-")
@@ -877,7 +881,9 @@ class WaylandSession:
     def _start_compositor(self):
         config = os.path.join(self._own_tmp, "sway.config")
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution %dx%d\nxwayland disable\n" % WAYLAND_SCREEN)
+            f.write("output HEADLESS-1 resolution %dx%d\nxwayland %s\n"
+                    % (*WAYLAND_SCREEN, "force" if self.xwayland else "disable"))
+        x_sockets = set(os.listdir("/tmp/.X11-unix")) if os.path.isdir("/tmp/.X11-unix") else set()
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self._own_tmp,
                "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
@@ -906,6 +912,15 @@ class WaylandSession:
         self.env = dict(env, WAYLAND_DISPLAY=socket, SWAYSOCK=os.path.join(self.runtime, ipc))
         for name in ("WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER"):
             self.env.pop(name)
+        if self.xwayland:
+            # Sway tells its X server only to what it starts itself: it is the new socket.
+            def x_server():
+                new = [n for n in os.listdir("/tmp/.X11-unix") if n.startswith("X") and n not in x_sockets]
+                return new[0] if new else None
+            try:
+                self.x_display = ":" + poll("Xwayland to start", x_server, START_TIMEOUT)[1:]
+            except HarnessError:
+                raise unittest.SkipTest("sway could not start Xwayland here") from None
 
     def _start_accessibility_bus(self):
         read_fd, write_fd = os.pipe()
@@ -918,11 +933,14 @@ class WaylandSession:
             os.close(read_fd)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def start_program(self):
+    def start_program(self, x11=False):
+        """Starts the program on Qt's Wayland platform, or with x11 as an X11 program through Xwayland."""
         program = os.path.join(self._own_tmp, "mazemap")
         shutil.copy(program_path(), program)
         os.chmod(program, 0o755)
         env = dict(self.env, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if x11:
+            env.update(QT_QPA_PLATFORM="xcb", DISPLAY=self.x_display)
         env.update(self._sanitizer_options())
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program = self._spawn([program], env, cwd=self.workdir, stdout=self._program_log,

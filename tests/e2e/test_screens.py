@@ -129,6 +129,27 @@ class TilingWindowManagerTest(unittest.TestCase):
             session.click_named(window, "Button2")
             self.assertEqual(session.wait_for_exit(), 0)
 
+    def test_an_x11_program_under_sway_paints_its_whole_tile(self):
+        with harness.WaylandSession(xwayland=True) as session:
+            session.start_program(x11=True)
+            node = session.wait_for_window(lambda node: node["rect"]["width"] > 0 and node.get("visible"))
+            rect, inner = node["rect"], node["window_rect"]
+            left, top = rect["x"] + inner["x"], rect["y"] + inner["y"]
+            # Sway tiles the one window over the whole output.
+            self.assertGreater(inner["width"], harness.WAYLAND_SCREEN[0] - 10)
+
+            def painted():
+                image = session.screenshot().crop((left, top, left + inner["width"], top + inner["height"]))
+                if harness.colour_box(image.crop(harness.CHART), harness.YELLOW) is None:
+                    return None
+                return image if not unpainted(image, CONTROLS_RIGHT + 2, CONTROLS_BOTTOM + 2) else None
+            try:
+                harness.poll("the whole tile to be painted", painted, harness.WINDOW_TIMEOUT, 0.2)
+            finally:
+                session.screenshot("sway-x11-first-show")
+            session.command("kill")
+            self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+
 
 if __name__ == "__main__":
     harness.main()
