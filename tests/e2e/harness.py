@@ -1,6 +1,6 @@
 """Drives the real mazemap window in a private X server.
 
-A Session starts Xvfb on a free display, openbox as the window manager and,
+A Session starts Xvfb on a free display, openbox (or the tiling i3) as the window manager and,
 when asked, a D-Bus session with the accessibility bus; then it starts the
 program, finds its window and lets a test click, type, look at the screen and
 wait for the exit status. Everything it started is stopped when the session
