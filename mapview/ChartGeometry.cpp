@@ -199,8 +199,7 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
     auto text = [&](double v) { return FormatAxisLabel(v, separators); };
 
     // Every character a label may hold, for the room below the bottom axis.
-    const QRect anyLabel = InkOf(metrics, QStringLiteral("-0123456789") + separators.group + separators.decimal)
-                               .united(InkOf(metrics, "0"));
+    const QRect anyLabel = InkOf(metrics, QStringLiteral("-0123456789") + separators.group + separators.decimal);
     const int baseline = BottomBaseline(metrics, anyLabel);
     const int below = std::max(metrics.height, baseline + anyLabel.bottom() + 1);
 
@@ -226,16 +225,31 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
 
     // Bottom axis: labels a text height apart from each other.
     layout.x.mapping = {ranges.x, plot.left, plot.right - plot.left, 1};
+    // The labels measured for the step tried last are the ones drawn when that step is chosen.
+    double measuredStep = 0;
+    std::vector<double> measured;
+    std::vector<QString> measuredTexts;
     layout.x.step = ChooseLabelStep(ranges.x, plot.right - plot.left, [&](double step) {
+        measuredStep = step;
+        measured = LabelValues(ranges.x, step);
+        measuredTexts.clear();
+        measuredTexts.reserve(measured.size());
         int w = 0;
-        for (double v : LabelValues(ranges.x, step))
-            w = std::max(w, metrics.width(text(v)));
+        for (double v : measured) {
+            measuredTexts.push_back(text(v));
+            w = std::max(w, metrics.width(measuredTexts.back()));
+        }
         return w + metrics.height;
     });
-    layout.x.labels = LabelValues(ranges.x, layout.x.step);
+    if (measuredStep == layout.x.step) {
+        layout.x.labels = std::move(measured);
+        layout.x.texts = std::move(measuredTexts);
+    } else {
+        layout.x.labels = LabelValues(ranges.x, layout.x.step);
+        for (double v : layout.x.labels)
+            layout.x.texts.push_back(text(v));
+    }
     layout.x.minorTicks = MinorTickValues(layout.x.labels, layout.x.step);
-    for (double v : layout.x.labels)
-        layout.x.texts.push_back(text(v));
 
     // Where the labels go: the left ones right-aligned a gap before the ticks
     // and centred on theirs, the bottom ones centred under theirs, a gap below.
