@@ -883,7 +883,6 @@ class WaylandSession:
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution %dx%d\nxwayland %s\n"
                     % (*WAYLAND_SCREEN, "force" if self.xwayland else "disable"))
-        x_sockets = set(os.listdir("/tmp/.X11-unix")) if os.path.isdir("/tmp/.X11-unix") else set()
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self._own_tmp,
                "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
@@ -913,12 +912,24 @@ class WaylandSession:
         for name in ("WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER"):
             self.env.pop(name)
         if self.xwayland:
-            # Sway tells its X server only to what it starts itself: it is the new socket.
+            # Sway tells its X server only to what it starts itself. The server
+            # runs in sway's session, and its command line names its display.
             def x_server():
-                new = [n for n in os.listdir("/tmp/.X11-unix") if n.startswith("X") and n not in x_sockets]
-                return new[0] if new else None
+                for entry in os.listdir("/proc"):
+                    try:
+                        with open("/proc/%s/stat" % entry) as f:
+                            session_id = int(f.read().rsplit(")", 1)[1].split()[3])
+                        with open("/proc/%s/cmdline" % entry, "rb") as f:
+                            argv = f.read().decode(errors="replace").split("\0")
+                    except (OSError, ValueError, IndexError):
+                        continue
+                    if session_id == sway.pid and os.path.basename(argv[0]) == "Xwayland":
+                        displays = [a for a in argv[1:] if a.startswith(":")]
+                        if displays and os.path.exists("/tmp/.X11-unix/X" + displays[0][1:]):
+                            return displays[0]
+                return None
             try:
-                self.x_display = ":" + poll("Xwayland to start", x_server, START_TIMEOUT)[1:]
+                self.x_display = poll("Xwayland to start", x_server, START_TIMEOUT)
             except HarnessError:
                 raise unittest.SkipTest("sway could not start Xwayland here") from None
 

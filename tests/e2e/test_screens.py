@@ -139,7 +139,8 @@ class TilingWindowManagerTest(unittest.TestCase):
             self.assertGreater(inner["width"], harness.WAYLAND_SCREEN[0] - 10)
 
             def painted():
-                image = session.screenshot().crop((left, top, left + inner["width"], top + inner["height"]))
+                # Inside sway's border, which may overlap the window's outermost pixels.
+                image = session.screenshot().crop((left, top, left + inner["width"] - 2, top + inner["height"] - 2))
                 if harness.colour_box(image.crop(harness.CHART), harness.YELLOW) is None:
                     return None
                 return image if not unpainted(image, CONTROLS_RIGHT + 2, CONTROLS_BOTTOM + 2) else None
