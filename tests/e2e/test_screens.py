@@ -132,20 +132,30 @@ class TilingWindowManagerTest(unittest.TestCase):
     def test_an_x11_program_under_sway_paints_its_whole_tile(self):
         with harness.WaylandSession(xwayland=True) as session:
             session.start_program(x11=True)
-            node = session.wait_for_window(lambda node: node["rect"]["width"] > 0 and node.get("visible"))
-            rect, inner = node["rect"], node["window_rect"]
-            left, top = rect["x"] + inner["x"], rect["y"] + inner["y"]
-            # Sway tiles the one window over the whole output.
-            self.assertGreater(inner["width"], harness.WAYLAND_SCREEN[0] - 10)
+            session.wait_for_window(lambda node: node["rect"]["width"] > 0 and node.get("visible"))
+            last = []
 
             def painted():
+                # Sway's view and the picture, read again until they agree: sway tiles
+                # the one window over the whole output, maybe after it first maps.
+                node = session.window()
+                rect, inner = node["rect"], node["window_rect"]
+                if inner["width"] < harness.WAYLAND_SCREEN[0] - 10:
+                    return None
+                left, top = rect["x"] + inner["x"], rect["y"] + inner["y"]
                 # Inside sway's border, which may overlap the window's outermost pixels.
-                image = session.screenshot().crop((left, top, left + inner["width"] - 2, top + inner["height"] - 2))
+                screen = session.screenshot()
+                image = screen.crop((left, top, left + inner["width"] - 2, top + inner["height"] - 2))
+                last[:] = [node, screen]
                 if harness.colour_box(image.crop(harness.CHART), harness.YELLOW) is None:
                     return None
                 return image if not unpainted(image, CONTROLS_RIGHT + 2, CONTROLS_BOTTOM + 2) else None
             try:
                 harness.poll("the whole tile to be painted", painted, harness.WINDOW_TIMEOUT, 0.2)
+            except harness.HarnessError as error:
+                if last:
+                    last[1].save(os.path.join(harness.artefact_dir(), "sway-x11-failed.png"))
+                self.fail("%s; sway's window last seen: %r" % (error, last[0] if last else None))
             finally:
                 session.screenshot("sway-x11-first-show")
             session.command("kill")
