@@ -5,18 +5,26 @@
 #include "QtColor.h"
 #include "Streaming.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
+#include <QRadioButton>
 #include <QScreen>
-
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
+#include <algorithm>
 #include <new>
+#include <optional>
 
 TApplication* Application = nullptr;
 
@@ -134,20 +142,50 @@ void TForm::ApplyWindowGeometry()
         && (extraW > 0 || extraH > 0 || platform == QLatin1String("offscreen")
             || platform.startsWith(QLatin1String("wayland")));
     placePending_ = !framed;
-    const QSize client(GetWidth() - extraW, GetHeight() - extraH);
-    const QPoint place(GetLeft(), GetTop());
+    // A window larger than the screen, or partly off it, comes in whole: the
+    // scroll bars show what no longer fits.
+    WindowPlace outer{GetLeft(), GetTop(), GetWidth(), GetHeight()};
+    const QScreen* screen =
+        QGuiApplication::screenAt(QPoint(outer.left + outer.width / 2, outer.top + outer.height / 2));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        outer = FitIntoArea(outer, {area.x(), area.y(), area.width(), area.height()});
+    }
+    const QSize client(outer.width - extraW, outer.height - extraH);
+    const QPoint place(outer.left, outer.top);
+    requestedClient_ = client;
     if (window_->size() != client)
         window_->resize(client);
     if (window_->pos() != place)
         window_->move(place);
 }
 
+WindowPlace FitIntoArea(WindowPlace outer, WindowPlace area)
+{
+    const bool inside = outer.left >= area.left && outer.top >= area.top
+        && outer.left + outer.width <= area.left + area.width && outer.top + outer.height <= area.top + area.height;
+    if (inside || area.width <= 0 || area.height <= 0)
+        return outer;
+    outer.width = std::min(outer.width, area.width);
+    outer.height = std::min(outer.height, area.height);
+    outer.left = std::clamp(outer.left, area.left, area.left + area.width - outer.width);
+    outer.top = std::clamp(outer.top, area.top, area.top + area.height - outer.height);
+    return outer;
+}
+
 void TForm::WindowGeometryChanged()
 {
-    if (placePending_) {
+    // A size that the shown window was not asked for is the window manager's
+    // choice (a tiling one gives each window its tile at once); asking again
+    // would only leave Qt painting the size asked for inside a larger window.
+    const bool managerChose = window_->isVisible() && window_->size() != requestedClient_;
+    if (placePending_ && !managerChose) {
         ApplyWindowGeometry();
         return;
     }
+    placePending_ = false;
     // The user moved or resized the window: the form follows.
     const QRect frame = window_->frameGeometry();
     TWinControl::SetBounds(frame.x(), frame.y(), frame.width(), frame.height());
@@ -180,6 +218,74 @@ void TForm::LoadLayout(const TFormClass& formClass)
         QScreen* screen = QGuiApplication::primaryScreen();
         if (screen)
             ScaleForScreen(static_cast<int>(std::lround(screen->logicalDotsPerInch())));
+    }
+    FitCaptions();
+}
+
+namespace {
+
+// The width that the style leaves a button's caption: beside the indicator of
+// a check box or radio button, inside the frame of a push button.
+int CaptionRoom(QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(button))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<QRadioButton*>(button))
+        element = QStyle::SE_RadioButtonContents;
+    return button->style()->subElementRect(element, &option, button).width();
+}
+
+// The faces to try for a caption that does not fit: the face in use, then
+// its condensed cut where the system has one. (A stretch that Qt makes up
+// by scaling the glyphs reads worse than a smaller size of the real face.)
+std::vector<QFont> NarrowerFaces(const QFont& font)
+{
+    std::vector<QFont> faces{font};
+    const QString condensed = QFontInfo(font).family() + QStringLiteral(" Condensed");
+    if (QFontDatabase::hasFamily(condensed)) {
+        QFont named = font;
+        named.setFamilies({condensed});
+        faces.push_back(named);
+    }
+    return faces;
+}
+
+}  // namespace
+
+void TForm::FitCaptions()
+{
+    // The layout was made for its font. Where the system lacks that face, the
+    // one it gives instead may be wider, and a caption would lose its last
+    // letters: that control alone takes the first face, then the largest
+    // size, at which its caption fits. With the layout's face nothing changes.
+    const QFont font = window_->font();
+    constexpr int kSmallest = 6;
+    for (TWinControl* control : TabOrderList()) {
+        auto* button = qobject_cast<QAbstractButton*>(control->Widget());
+        if (!button)
+            continue;
+        button->setFont(QFont());
+        const int room = CaptionRoom(button);
+        const QString text = button->text();
+        auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= room; };
+        if (text.isEmpty() || fits(font))
+            continue;
+        const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        std::optional<QFont> chosen;
+        for (int px = size; px >= std::min(size, kSmallest) && !chosen; --px)
+            for (QFont face : NarrowerFaces(font)) {
+                face.setPixelSize(px);
+                if (fits(face)) {
+                    chosen = face;
+                    break;
+                }
+            }
+        if (chosen)
+            button->setFont(*chosen);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "SysUtils.h"
 
+#include <QSize>
 #include <functional>
 #include <map>
 #include <new>
@@ -25,6 +26,19 @@ struct TFont {
     int Charset = 1;  // DEFAULT_CHARSET
     int Style = 0;    // TFontStyle bits
 };
+
+// A window's outer place and size, or a screen's area, in pixels.
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+
+// Where a window goes on a screen's available area: where it was stored when
+// it fits; otherwise shrunk to the area where it is larger and moved in.
+WindowPlace FitIntoArea(WindowPlace outer, WindowPlace area);
 
 class TForm : public TWinControl {
 public:
@@ -73,6 +87,9 @@ public:
     // The layout's rule for screens other than PixelsPerInch: the font grows with
     // the screen and, if its line height changes, every control with it.
     void ScaleForScreen(int screenPixelsPerInch);
+    // Gives each button, check box and radio button whose caption is wider
+    // than its place in the form's font a narrower face or a smaller size.
+    void FitCaptions();
 
 protected:
     void ChildGeometryChanged() override;
@@ -88,6 +105,8 @@ private:
     FormWindow* window_ = nullptr;
     QWidget* client_ = nullptr;
     bool placePending_ = false;
+    // The client size last asked of the window system.
+    QSize requestedClient_;
 };
 
 class TApplication : public TComponent {

@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "Forms.h"
+#include "ProgramPalette.h"
 #include "SessionEnd.h"
 #include "WholeTextStyle.h"
 #include "X11Platform.h"
@@ -180,6 +181,7 @@ void StartPlatform(const char* programPath)
     std::atexit(EndAtExitForLostDisplay);
     KeepX11LegacyNamesReadable();
     QApplication::setStyle(CreateWholeTextStyle());
+    UseProgramPalette();
     QApplication::setQuitOnLastWindowClosed(false);
     LoadSystemFonts();
     Application = new TApplication();

@@ -1,5 +1,6 @@
 #include "ChartGeometry.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -41,11 +42,23 @@ AxisRange KeepPixelsApart(AxisRange range, int pixels)
 int ChartMarginX(int width) { return RoundPixel(width * 0.03); }
 int ChartMarginY(int height) { return RoundPixel(height * 0.04); }
 
-QString FormatAxisLabel(double value)
+NumberSeparators SeparatorsOfLocale(const QString& name)
+{
+    const QString language = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (language.isEmpty() || language == QLatin1String("C") || language == QLatin1String("POSIX"))
+        return {};
+    const QLocale locale(language);
+    // A name that Qt does not know comes back as the C locale: no convention either.
+    if (locale.language() == QLocale::C)
+        return {};
+    return {locale.groupSeparator(), locale.decimalPoint()};
+}
+
+QString FormatAxisLabel(double value, const NumberSeparators& separators)
 {
     // The one place that knows the number conventions of the labels.
-    const QChar groupSeparator(0x00A0);
-    const QChar decimalSeparator(',');
+    const QString& groupSeparator = separators.group;
+    const QString& decimalSeparator = separators.decimal;
 
     if (!std::isfinite(value))
         return QString();
@@ -157,6 +170,29 @@ std::vector<double> MinorTickValues(const std::vector<double>& labels, double st
     return ticks;
 }
 
+namespace {
+
+// Where a text inks, from its origin on the baseline.
+QRect InkOf(const LabelMetrics& metrics, const QString& text)
+{
+    if (metrics.ink)
+        return metrics.ink(text);
+    return {0, -metrics.ascent, metrics.width(text), metrics.height};
+}
+
+// The columns a left label takes: its advance, and its ink where that reaches further.
+int LeftLabelWidth(const LabelMetrics& metrics, const QString& text)
+{
+    const QRect ink = InkOf(metrics, text);
+    return std::max(metrics.width(text), ink.right() + 1) - std::min(0, ink.left());
+}
+
+// How far the bottom labels' baseline lies below their top: the ascent, or
+// more where a character inks above it, so that the ink keeps clear of the ticks.
+int BottomBaseline(const LabelMetrics& metrics, const QRect& ink) { return std::max(metrics.ascent, -ink.top()); }
+
+}  // namespace
+
 ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics)
 {
     ChartLayout layout;
@@ -165,11 +201,18 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
     const int marginX = ChartMarginX(width);
     const int marginY = ChartMarginY(height);
     const int outside = kAxisLineWidth - 1 + kMajorTick + kLabelGap;  // axis line, tick, gap
+    const NumberSeparators& separators = metrics.separators;
+    auto text = [&](double v) { return FormatAxisLabel(v, separators); };
+
+    // Every character a label may hold, for the room below the bottom axis.
+    const QRect anyLabel = InkOf(metrics, QStringLiteral("-0123456789") + separators.group + separators.decimal);
+    const int baseline = BottomBaseline(metrics, anyLabel);
+    const int below = std::max(metrics.height, baseline + anyLabel.bottom() + 1);
 
     PlotRect& plot = layout.plot;
     plot.top = marginY;
     plot.right = width - 1 - marginX;
-    plot.bottom = height - 1 - marginY - outside - metrics.height;
+    plot.bottom = height - 1 - marginY - outside - below;
     plot.bottom = std::max(plot.bottom, plot.top + 2);
 
     // Left axis: labels at least two text heights apart.
@@ -178,22 +221,61 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
     layout.y.labels = LabelValues(ranges.y, layout.y.step);
     layout.y.minorTicks = MinorTickValues(layout.y.labels, layout.y.step);
     int widest = 0;
-    for (double v : layout.y.labels)
-        widest = std::max(widest, metrics.width(FormatAxisLabel(v)));
+    for (double v : layout.y.labels) {
+        layout.y.texts.push_back(text(v));
+        widest = std::max(widest, LeftLabelWidth(metrics, layout.y.texts.back()));
+    }
     layout.yLabelWidth = widest;
     plot.left = marginX + widest + outside;
     plot.left = std::min(plot.left, plot.right - 2);
 
     // Bottom axis: labels a text height apart from each other.
     layout.x.mapping = {ranges.x, plot.left, plot.right - plot.left, 1};
+    // The labels measured for the step tried last are the ones drawn when that step is chosen.
+    double measuredStep = 0;
+    std::vector<double> measured;
+    std::vector<QString> measuredTexts;
     layout.x.step = ChooseLabelStep(ranges.x, plot.right - plot.left, [&](double step) {
+        measuredStep = step;
+        measured = LabelValues(ranges.x, step);
+        measuredTexts.clear();
+        measuredTexts.reserve(measured.size());
         int w = 0;
-        for (double v : LabelValues(ranges.x, step))
-            w = std::max(w, metrics.width(FormatAxisLabel(v)));
+        for (double v : measured) {
+            measuredTexts.push_back(text(v));
+            w = std::max(w, metrics.width(measuredTexts.back()));
+        }
         return w + metrics.height;
     });
-    layout.x.labels = LabelValues(ranges.x, layout.x.step);
+    if (measuredStep == layout.x.step) {
+        layout.x.labels = std::move(measured);
+        layout.x.texts = std::move(measuredTexts);
+    } else {
+        layout.x.labels = LabelValues(ranges.x, layout.x.step);
+        for (double v : layout.x.labels)
+            layout.x.texts.push_back(text(v));
+    }
     layout.x.minorTicks = MinorTickValues(layout.x.labels, layout.x.step);
+
+    // Where the labels go: the left ones right-aligned a gap before the ticks
+    // and centred on theirs, the bottom ones centred under theirs, a gap below.
+    const int leftTickStart = plot.left - kAxisLineWidth - kMajorTick + 1;
+    const int labelRight = leftTickStart - 1 - kLabelGap;  // last column a left label may ink
+    for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
+        const QString& t = layout.y.texts[i];
+        const QRect ink = InkOf(metrics, t);
+        int x = labelRight + 1 - metrics.width(t);
+        if (x + ink.right() > labelRight)
+            x = labelRight - ink.right();
+        const int top = layout.y.mapping.ToPixel(layout.y.labels[i]) - metrics.height / 2;
+        layout.y.origins.emplace_back(x, top + metrics.ascent);
+    }
+    const int labelTop = plot.bottom + kAxisLineWidth + kMajorTick + kLabelGap;  // first row a bottom label may ink
+    for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
+        const QString& t = layout.x.texts[i];
+        layout.x.origins.emplace_back(
+            layout.x.mapping.ToPixel(layout.x.labels[i]) - metrics.width(t) / 2, labelTop + baseline);
+    }
     return layout;
 }
 

@@ -4,6 +4,8 @@
 // step and texts, the arrow head. The painter, the mouse handling and the
 // tests all use these, so there is one answer to "where is this pixel".
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <cmath>
 #include <cstdint>
@@ -103,9 +105,20 @@ struct PlotRect {
 int ChartMarginX(int width);
 int ChartMarginY(int height);
 
-// The value labels' text: "#,##0.###" with a non-breaking space between
-// groups of thousands and a decimal comma.
-QString FormatAxisLabel(double value);
+// How the labels write the groups of thousands and the decimals of a
+// number; by default a non-breaking space and a decimal comma.
+struct NumberSeparators {
+    QString group = QString(QChar(0x00A0));
+    QString decimal = QStringLiteral(",");
+    bool operator==(const NumberSeparators&) const = default;
+};
+// The separators of a numeric locale, named as LC_NUMERIC names one
+// ("de_DE.UTF-8"): that locale's own. Where none is named, or "C" or
+// "POSIX" (which hold no convention of a people), the default ones.
+NumberSeparators SeparatorsOfLocale(const QString& name);
+
+// The value labels' text: "#,##0.###" written with the given separators.
+QString FormatAxisLabel(double value, const NumberSeparators& separators = {});
 
 // Nice label steps: 1, 2, 2.5 and 5 times a power of ten, from 0.001 up
 // (0.0025 would need a fourth decimal). The smallest of them >= v.
@@ -118,10 +131,16 @@ std::vector<double> LabelValues(AxisRange range, double step);
 // on an axis of the given pixel length.
 double ChooseLabelStep(AxisRange range, int pixels, const std::function<int(double step)>& needed);
 
-// How the label texts measure, so the layout can be computed without a font.
+// How the label texts are written and measure, so the layout can be
+// computed without a font.
 struct LabelMetrics {
     int height = 13;
     std::function<int(const QString&)> width;
+    // The pixels a text inks, from its origin on the baseline. Without it a
+    // text inks no more than the box that it advances over.
+    std::function<QRect(const QString&)> ink;
+    int ascent = 10;
+    NumberSeparators separators;
 };
 
 // Lengths of the axis furniture, in pixels.
@@ -138,6 +157,10 @@ struct AxisLayout {
     // The values of the small ticks: kMinorTicksBetween evenly between each
     // two neighbouring labels, none beyond the first or last label.
     std::vector<double> minorTicks;
+    // Each label's text and where it is drawn: the origin of the text on its
+    // baseline. The inked pixels keep a pixel clear of the ticks.
+    std::vector<QString> texts;
+    std::vector<QPoint> origins;
 };
 std::vector<double> MinorTickValues(const std::vector<double>& labels, double step);
 
@@ -148,7 +171,8 @@ struct ChartLayout {
     PlotRect plot;
     AxisLayout x;
     AxisLayout y;
-    // Largest width of a left label: they are right-aligned against the ticks.
+    // Largest width of a left label, ink included: they are right-aligned
+    // against the ticks.
     int yLabelWidth = 0;
 };
 

@@ -113,6 +113,17 @@ QAccessibleInterface* AccessibleChart(const QString&, QObject* object)
     return nullptr;
 }
 
+// The user's numeric locale, found as the C library finds it.
+QString NumericLocaleName()
+{
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
 double ScreenDpi()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -122,7 +133,8 @@ double ScreenDpi()
 }  // namespace
 
 TChart::TChart(TComponent* owner)
-    : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), painter_(std::make_unique<ChartPainter>())
+    : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), separators_(SeparatorsOfLocale(NumericLocaleName())),
+      painter_(std::make_unique<ChartPainter>())
 {
     static const bool accessibleChart = (QAccessible::installFactory(AccessibleChart), true);
     (void)accessibleChart;
@@ -197,6 +209,14 @@ void TChart::SetLabelFont(const QFont& font)
     LookChanged();
 }
 
+void TChart::SetNumberSeparators(const NumberSeparators& separators)
+{
+    if (separators == separators_)
+        return;
+    separators_ = separators;
+    LookChanged();
+}
+
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
@@ -225,7 +245,7 @@ ChartRanges TChart::AxisRanges() const
 
 ChartLayout TChart::Layout(int width, int height) const
 {
-    return ComputeLayout(width, height, AxisRanges(), MetricsOf(labelFont_));
+    return ComputeLayout(width, height, AxisRanges(), MetricsOf(labelFont_, separators_));
 }
 
 void TChart::ZoomRect(int left, int top, int right, int bottom)
@@ -276,6 +296,7 @@ ChartDescription TChart::Describe() const
     ChartDescription d;
     d.ranges = AxisRanges();
     d.labelFont = labelFont_;
+    d.separators = separators_;
     d.color = Color;
     d.bevelOuter = BevelOuter == bvNone ? Bevel::None : BevelOuter == bvRaised ? Bevel::Raised : Bevel::Lowered;
     d.bevelWidth = BevelWidth;

@@ -88,6 +88,10 @@ public:
     ChartLayout Layout() const { return Layout(GetWidth(), GetHeight()); }
     QFont LabelFont() const { return labelFont_; }
     void SetLabelFont(const QFont& font);
+    // How the labels write their numbers: from the user's numeric locale
+    // (LC_ALL, LC_NUMERIC or LANG) when the chart is made.
+    const NumberSeparators& NumberSeparatorsInUse() const { return separators_; }
+    void SetNumberSeparators(const NumberSeparators& separators);
 
     // What the painter draws: the ranges in force, the label font, the
     // look and each series' points and look, as they are now.
@@ -122,6 +126,7 @@ private:
     bool zoomed_ = false;
     ChartRanges userRanges_;
     QFont labelFont_;
+    NumberSeparators separators_;
     // What the kept picture was drawn from: when only points were added
     // since, and the ranges and size are the same, only they are painted
     // into it. A change of the look draws it whole (drawWhole_).

@@ -56,6 +56,8 @@ struct ChartDescription {
     // The axis ranges in force.
     ChartRanges ranges;
     QFont labelFont;
+    // How the labels write their numbers.
+    NumberSeparators separators;
     // The background: its colour, its outer bevel, and the back wall's
     // brush, which fills the plot when solid.
     TColor color = clBtnFace;

@@ -88,24 +88,15 @@ void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
         px.Fill(x, bottomTickStart, x, bottomTickStart + kMinorTick - 1, kGrey);
     }
 
-    // Labels.
+    // Labels, where the layout puts them.
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(font);
     painter.setPen(QColor(Qt::black));
-    const QFontMetrics metrics(font);
-    const int labelRight = leftTickEnd - kMajorTick - kLabelGap;  // last column a left label may use
-    for (std::size_t i = 0; i < ys.size(); ++i) {
-        const QString text = FormatAxisLabel(layout.y.labels[i]);
-        const int top = ys[i] - metrics.height() / 2;
-        painter.drawText(labelRight + 1 - metrics.horizontalAdvance(text), top + metrics.ascent(), text);
-    }
-    const int labelTop = bottomTickStart + kMajorTick + kLabelGap;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        const QString text = FormatAxisLabel(layout.x.labels[i]);
-        painter.drawText(xs[i] - metrics.horizontalAdvance(text) / 2, labelTop + metrics.ascent(), text);
-    }
+    for (const AxisLayout* axis : {&layout.y, &layout.x})
+        for (std::size_t i = 0; i < axis->texts.size(); ++i)
+            painter.drawText(axis->origins[i], axis->texts[i]);
 }
 
 void PlainMarkers(QPainter& painter, const SeriesDescription& series, const ChartLayout& layout, const Clip& clip)
@@ -155,29 +146,43 @@ QFont ChartLabelFont(double dpi)
     return font;
 }
 
-LabelMetrics MetricsOf(const QFont& font)
+LabelMetrics MetricsOf(const QFont& font, const NumberSeparators& separators)
 {
     // Every layout measures the same few label texts again, and shaping a
-    // text costs far more than looking it up: keep the widths per font.
+    // text costs far more than looking it up: keep the measures per font.
+    struct Measures {
+        int width;
+        QRect ink;
+    };
     struct Widths {
         QString font;
         QFontMetrics metrics;
-        std::unordered_map<QString, int> byText;
+        std::unordered_map<QString, Measures> byText;
+        const Measures& Of(const QString& text)
+        {
+            auto it = byText.find(text);
+            if (it != byText.end())
+                return it->second;
+            if (byText.size() > 4096)
+                byText.clear();
+            // A text that inks nothing (none does, but a font may lack a glyph) inks its origin.
+            QRect ink = metrics.tightBoundingRect(text);
+            if (ink.isEmpty())
+                ink = QRect(0, 0, 1, 1);
+            return byText.emplace(text, Measures{metrics.horizontalAdvance(text), ink}).first->second;
+        }
     };
     thread_local std::shared_ptr<Widths> widths;
     const QString key = font.key();
     if (!widths || widths->font != key)
         widths = std::make_shared<Widths>(Widths{key, QFontMetrics(font), {}});
-    return {widths->metrics.height(), [cache = widths](const QString& text) {
-                auto it = cache->byText.find(text);
-                if (it != cache->byText.end())
-                    return it->second;
-                if (cache->byText.size() > 4096)
-                    cache->byText.clear();
-                const int w = cache->metrics.horizontalAdvance(text);
-                cache->byText.emplace(text, w);
-                return w;
-            }};
+    LabelMetrics metrics;
+    metrics.height = widths->metrics.height();
+    metrics.ascent = widths->metrics.ascent();
+    metrics.width = [cache = widths](const QString& text) { return cache->Of(text).width; };
+    metrics.ink = [cache = widths](const QString& text) { return cache->Of(text).ink; };
+    metrics.separators = separators;
+    return metrics;
 }
 
 ChartPainter::ChartPainter() : squares_(std::make_unique<SquarePass>()), arrows_(std::make_unique<ArrowPass>()) {}
@@ -186,7 +191,8 @@ ChartPainter::~ChartPainter() = default;
 void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPaintMethod method, PictureOwners* owners)
 {
     const QFont& font = chart.labelFont;
-    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(font));
+    const ChartLayout layout =
+        ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(font, chart.separators));
     PaintBackground(image, chart, layout.plot);
     PaintAxes(image, layout, font);
 
@@ -232,7 +238,8 @@ void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPain
 void ChartPainter::PaintAdded(
     QImage& image, const ChartDescription& chart, PictureOwners& owners, const std::vector<int>& firstNew)
 {
-    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(chart.labelFont));
+    const ChartLayout layout =
+        ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(chart.labelFont, chart.separators));
     const Clip clip = ClipOf(layout, image);
     if (clip.Empty())
         return;

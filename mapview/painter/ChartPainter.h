@@ -38,7 +38,8 @@ enum class ChartPaintMethod { Fast, Plain };
 
 // The label font: "Arial" 8 pt, not antialiased, at the given dots per inch.
 QFont ChartLabelFont(double dpi = 96);
-LabelMetrics MetricsOf(const QFont& font);
+// How label texts in this font measure and where they ink, written with the separators.
+LabelMetrics MetricsOf(const QFont& font, const NumberSeparators& separators = {});
 
 class ChartPainter {
 public:

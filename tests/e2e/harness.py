@@ -1,6 +1,6 @@
 """Drives the real mazemap window in a private X server.
 
-A Session starts Xvfb on a free display, openbox as the window manager and,
+A Session starts Xvfb on a free display, openbox (or the tiling i3) as the window manager and,
 when asked, a D-Bus session with the accessibility bus; then it starts the
 program, finds its window and lets a test click, type, look at the screen and
 wait for the exit status. Everything it started is stopped when the session
@@ -32,8 +32,9 @@ try:
 except ImportError:  # the dumper mode needs no PIL
     Image = None
 
-SCREEN_WIDTH = 1280
-SCREEN_HEIGHT = 1024
+# The most common desktop screen: the window fits it at its stored place.
+SCREEN_WIDTH = 1920
+SCREEN_HEIGHT = 1080
 CAPTION = "рисовалка карт лабиринта"
 
 # Generous limits: a loaded CI machine may be many times slower than this one.
@@ -78,7 +79,7 @@ MAIN_OUTER = (255, 175, 1031, 541)
 PANEL_EMPTY = (960, 480)
 BUTTON_FACE = (240, 240, 240)
 
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
+REQUIRED_TOOLS = ("Xvfb", "openbox", "i3", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
 
 _live_sessions = weakref.WeakSet()
 
@@ -312,7 +313,8 @@ class Session:
             ...
     """
 
-    def __init__(self, workdir=None, accessibility=False, depth=24):
+    def __init__(self, workdir=None, accessibility=False, depth=24, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None,
+                 window_manager="openbox", fonts=None):
         missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
         if missing:
             raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
@@ -321,6 +323,12 @@ class Session:
         os.makedirs(self.workdir, exist_ok=True)
         self.accessibility = accessibility
         self.depth = depth
+        self.screen_size = screen
+        # QT_SCALE_FACTOR for the program; None for none.
+        self.scale = scale
+        self.window_manager = window_manager
+        # Font files, the only ones the program is to see; None for the system's.
+        self.fonts = fonts
         self.display = None
         self._x_server = None
         self.env = None
@@ -360,7 +368,7 @@ class Session:
         try:
             log = open(os.path.join(self._own_tmp, "xvfb.log"), "wb")
             self._x_server = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                         "%dx%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT, self.depth), "-nolisten", "tcp", "-noreset"],
+                         "%dx%dx%d" % (*self.screen_size, self.depth), "-nolisten", "tcp", "-noreset"],
                         pass_fds=(write_fd,), stderr=log)
             log.close()
             os.close(write_fd)
@@ -384,13 +392,33 @@ class Session:
                      "QT_ENABLE_HIGHDPI_SCALING", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME",
                      "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
             env.pop(name, None)
+        if self.scale is not None:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         self.env = env
 
-        self._spawn(["openbox", "--sm-disable"], env=env)
-        poll("openbox to manage the screen", self._window_manager_running, START_TIMEOUT)
+        if self.window_manager == "i3":
+            self._start_i3(env)
+        else:
+            self._spawn(["openbox", "--sm-disable"], env=env)
+            poll("openbox to manage the screen", self._window_manager_running, START_TIMEOUT)
 
         if self.accessibility:
             self._start_accessibility_bus()
+
+    def _start_i3(self, env):
+        """A tiling window manager: every window gets a tile of the screen at once."""
+        if shutil.which("i3") is None:
+            raise RuntimeError("missing tools for the end-to-end tests: i3")
+        config = os.path.join(self._own_tmp, "i3.config")
+        with open(config, "w") as f:
+            # No bar and no wizard: the one window gets the whole screen, less its title.
+            f.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\ndefault_border normal 1\n")
+        self._spawn(["i3", "-c", config], env=env)
+
+        def ready():
+            out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "I3_SOCKET_PATH"], check=False)
+            return "window id #" in out and "not found" not in out
+        poll("i3 to manage the screen", ready, START_TIMEOUT)
 
     def _window_manager_running(self):
         # Openbox names itself on the root window before it is ready for
@@ -452,6 +480,8 @@ class Session:
         if closed_fd is not None:
             # The shell closes the descriptor and becomes the program: the same process.
             argv = ["/bin/sh", "-c", 'exec %d>&-; exec "$0" "$@"' % closed_fd, *argv]
+        if self.fonts is not None:
+            argv = self._with_only_fonts(argv)
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program_started_at = time.monotonic()
         def dispositions():
@@ -460,6 +490,35 @@ class Session:
         self.program = self._spawn(argv, cwd=self.workdir, env=self.env, preexec_fn=dispositions,
                                    stdout=self._program_log, stderr=subprocess.STDOUT)
         return self.program
+
+    def _with_only_fonts(self, argv):
+        """The program seeing only self.fonts: fontconfig is given a folder of just
+        those, and the folder of fonts-wine's Tahoma, which the program loads by
+        itself, is covered by an empty one in a mount namespace of its own."""
+        folder = os.path.join(self._own_tmp, "fonts")
+        os.makedirs(os.path.join(folder, "files"), exist_ok=True)
+        os.makedirs(os.path.join(folder, "cache"), exist_ok=True)
+        os.makedirs(os.path.join(folder, "empty"), exist_ok=True)
+        for path in self.fonts:
+            os.symlink(path, os.path.join(folder, "files", os.path.basename(path)))
+        config = os.path.join(folder, "fonts.conf")
+        with open(config, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n'
+                    '  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n'
+                    % (os.path.join(folder, "files"), os.path.join(folder, "cache")))
+        self.env["FONTCONFIG_FILE"] = config
+        hidden = [d for d in ("/usr/share/wine/fonts", "/usr/share/fonts/truetype/wine") if os.path.isdir(d)]
+        if not hidden:
+            return argv
+        mounts = "".join('mount --bind "%s" "%s" && ' % (os.path.join(folder, "empty"), d) for d in hidden)
+        # Root needs no user namespace; anyone else maps to root in one of their own.
+        unshare = ["unshare", "--mount"] if os.geteuid() == 0 else ["unshare", "--user", "--map-root-user", "--mount"]
+        trial = subprocess.run([*unshare, "/bin/sh", "-c", mounts + "true"], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+        if trial.returncode != 0:
+            raise unittest.SkipTest("cannot hide the system's fonts from the program here: "
+                                    + trial.stderr.decode(errors="replace").strip())
+        return [*unshare, "/bin/sh", "-c", mounts + 'exec "$0" "$@"', *argv]
 
     def send_signal(self, number):
         """Sends the program a signal, as a session manager or a closed terminal does."""
@@ -511,7 +570,8 @@ class Session:
                 raise HarnessError("the program ended with status %d before its window appeared:\n%s"
                                    % (self.program.returncode, self.program_output()))
             window = self.find_visible_window(CAPTION)
-            if window and self.frame_extents(window) is not None:
+            # Openbox tells the frame it puts round a window once it manages it; i3 tells none.
+            if window and (self.window_manager == "i3" or self.frame_extents(window) is not None):
                 return window
             return None
         self.main_window = poll("the main window", found, timeout)
@@ -523,7 +583,11 @@ class Session:
     def _drawn(self, window):
         """True once the panel and the map show and two pictures in a row agree."""
         first = self.client_image(window)
-        if not self.shows_colour(first.getpixel(PANEL_EMPTY)[:3], BUTTON_FACE):
+        ratio = self.scale or 1
+        empty = (int(PANEL_EMPTY[0] * ratio), int(PANEL_EMPTY[1] * ratio))
+        # On a small screen the empty spot may be scrolled out of the window.
+        if empty[0] < first.width and empty[1] < first.height \
+                and not self.shows_colour(first.getpixel(empty)[:3], BUTTON_FACE):
             return False
         if colour_box(first.crop(CHART), YELLOW) is None:
             return False
@@ -828,8 +892,12 @@ class WaylandSession:
     program is copied where that user can run it. Skips the test when sway is
     missing or cannot start here."""
 
-    def __init__(self):
-        missing = [tool for tool in WAYLAND_TOOLS if shutil.which(tool) is None]
+    def __init__(self, xwayland=False):
+        # With xwayland, sway runs X11 programs too, and start_program can start one.
+        self.xwayland = xwayland
+        self.x_display = None
+        tools = WAYLAND_TOOLS + (("Xwayland",) if xwayland else ())
+        missing = [tool for tool in tools if shutil.which(tool) is None]
         if missing:
             raise unittest.SkipTest("no Wayland compositor to test with: missing " + ", ".join(missing))
         self._own_tmp = tempfile.mkdtemp(prefix="mazemap-wayland-")
@@ -905,7 +973,8 @@ class WaylandSession:
     def _start_compositor(self):
         config = os.path.join(self._own_tmp, "sway.config")
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution %dx%d\nxwayland disable\n" % WAYLAND_SCREEN)
+            f.write("output HEADLESS-1 resolution %dx%d\nxwayland %s\n"
+                    % (*WAYLAND_SCREEN, "force" if self.xwayland else "disable"))
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self._own_tmp,
                "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
@@ -934,6 +1003,27 @@ class WaylandSession:
         self.env = dict(env, WAYLAND_DISPLAY=socket, SWAYSOCK=os.path.join(self.runtime, ipc))
         for name in ("WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER"):
             self.env.pop(name)
+        if self.xwayland:
+            # Sway tells its X server only to what it starts itself. The server
+            # runs in sway's session, and its command line names its display.
+            def x_server():
+                for entry in os.listdir("/proc"):
+                    try:
+                        with open("/proc/%s/stat" % entry) as f:
+                            session_id = int(f.read().rsplit(")", 1)[1].split()[3])
+                        with open("/proc/%s/cmdline" % entry, "rb") as f:
+                            argv = f.read().decode(errors="replace").split("\0")
+                    except (OSError, ValueError, IndexError):
+                        continue
+                    if session_id == sway.pid and os.path.basename(argv[0]) == "Xwayland":
+                        displays = [a for a in argv[1:] if a.startswith(":")]
+                        if displays and os.path.exists("/tmp/.X11-unix/X" + displays[0][1:]):
+                            return displays[0]
+                return None
+            try:
+                self.x_display = poll("Xwayland to start", x_server, START_TIMEOUT)
+            except HarnessError:
+                raise unittest.SkipTest("sway could not start Xwayland here") from None
 
     def _start_accessibility_bus(self):
         read_fd, write_fd = os.pipe()
@@ -946,11 +1036,14 @@ class WaylandSession:
             os.close(read_fd)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def start_program(self):
+    def start_program(self, x11=False):
+        """Starts the program on Qt's Wayland platform, or with x11 as an X11 program through Xwayland."""
         program = os.path.join(self._own_tmp, "mazemap")
         shutil.copy(program_path(), program)
         os.chmod(program, 0o755)
         env = dict(self.env, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if x11:
+            env.update(QT_QPA_PLATFORM="xcb", DISPLAY=self.x_display)
         env.update(self._sanitizer_options())
         self._program_log = open(os.path.join(self._own_tmp, "program.log"), "w+b")
         self.program = self._spawn([program], env, cwd=self.workdir, stdout=self._program_log,

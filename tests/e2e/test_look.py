@@ -19,13 +19,31 @@ def dark_pixels(image):
     return [(x, y) for y in range(height) for x in range(width) if max(pixels[x, y]) < DARK_LIMIT]
 
 
+DEJAVU = "/usr/share/fonts/truetype/dejavu/"
+
+
 class LookTest(unittest.TestCase):
     def test_every_caption_is_whole_in_its_place(self):
-        with harness.Session() as session:
+        self.check_captions_whole(harness.Session())
+
+    def test_every_caption_is_whole_with_only_dejavu(self):
+        # A system without the layout's Tahoma: DejaVu Sans alone, as fonts-dejavu-core
+        # gives it, and with its condensed cut from fonts-dejavu-extra.
+        cases = [
+            ("core", ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]),
+            ("with condensed", ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf"]),
+        ]
+        for name, files in cases:
+            with self.subTest(name):
+                self.check_captions_whole(harness.Session(fonts=[DEJAVU + f for f in files]),
+                                          "look-dejavu-" + name.replace(" ", "-"))
+
+    def check_captions_whole(self, session, name="look"):
+        with session:
             session.start_program()
             window = session.wait_for_main_window()
-            screen = session.screenshot("look-screen")
-            client = session.client_image(window, "look-window", screen=screen)
+            screen = session.screenshot(name + "-screen")
+            client = session.client_image(window, name + "-window", screen=screen)
             for name, (caption, (left, top, width, height)) in harness.CONTROLS.items():
                 with self.subTest(name, caption=caption):
                     area = client.crop((left, top, left + width, top + height))
@@ -39,7 +57,6 @@ class LookTest(unittest.TestCase):
                     self.assertGreater(min(ys), 0)
                     self.assertLess(max(ys), height - 1, "caption runs into the bottom edge")
             # Beside the controls the panel is empty: no text spills out of a control.
-            # The window reaches 6 pixels past the right edge of a 1280 pixel screen.
             visible_width = min(client.width, harness.SCREEN_WIDTH - session.client_rect(window).x)
             covered = [rect for _, rect in harness.CONTROLS.values()] + [(744, 272, 161, 113)]
             stray = [(x, y) for x, y in dark_pixels(client.crop((641, 0, visible_width, client.height)))

@@ -233,3 +233,32 @@ TEST(FormCreate, AnExceptionInItIsShownAndTheFormStaysWithWhatItDid)
     delete CreateForm1;
     CreateForm1 = nullptr;
 }
+
+TEST(WindowPlace, FitsTheScreensAreaOnlyWhereItDoesNot)
+{
+    const WindowPlace stored{255, 175, 1031, 541};
+    const struct {
+        const char* name;
+        WindowPlace area;
+        WindowPlace expected;
+    } cases[] = {
+        {"room enough", {0, 0, 1920, 1080}, stored},
+        // Six pixels too narrow: it moves in by six.
+        {"1280 x 1024", {0, 0, 1280, 1024}, {249, 175, 1031, 541}},
+        {"exactly its size", {255, 175, 1031, 541}, stored},
+        {"a panel at the top", {0, 30, 1920, 1050}, stored},
+        // 1920 x 1080 at scale 2; a laptop at scale 1 with a panel.
+        {"scale 2", {0, 0, 960, 540}, {0, 0, 960, 540}},
+        {"scale 2 with a panel", {0, 16, 960, 524}, {0, 16, 960, 524}},
+        {"too narrow, high enough", {0, 0, 1024, 768}, {0, 175, 1024, 541}},
+        {"wide enough, off the right", {0, 0, 1200, 768}, {169, 175, 1031, 541}},
+        {"wide enough, off the bottom", {0, 0, 1366, 700}, {255, 159, 1031, 541}},
+        {"a second screen to the right", {1920, 0, 800, 600}, {1920, 59, 800, 541}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitIntoArea(stored, c.area), c.expected) << c.name;
+    // Left of and above the area, it comes in too.
+    EXPECT_EQ(FitIntoArea({-50, -20, 400, 300}, {0, 0, 1280, 1024}), (WindowPlace{0, 0, 400, 300}));
+    // A screen that tells no area leaves the place alone.
+    EXPECT_EQ(FitIntoArea(stored, {0, 0, 0, 0}), stored);
+}

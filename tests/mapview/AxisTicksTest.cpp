@@ -66,7 +66,9 @@ class LayoutTickTest : public ::testing::TestWithParam<LayoutTickCase> {};
 TEST_P(LayoutTickTest, LayoutHoldsTheTicksBetweenItsLabels)
 {
     const LayoutTickCase& c = GetParam();
-    const LabelMetrics metrics{13, [](const QString& text) { return 6 * static_cast<int>(text.size()); }};
+    LabelMetrics metrics;
+    metrics.height = 13;
+    metrics.width = [](const QString& text) { return 6 * static_cast<int>(text.size()); };
     const ChartLayout layout = ComputeLayout(c.width, c.height, c.ranges, metrics);
     const AxisLayout& axis = c.bottomAxis ? layout.x : layout.y;
     EXPECT_THAT(axis.labels, Values(c.labels));

@@ -13,7 +13,10 @@ namespace {
 // Text measured at 6 pixels a character and 13 high, so layouts do not depend on a font.
 LabelMetrics FakeMetrics()
 {
-    return {13, [](const QString& text) { return 6 * static_cast<int>(text.size()); }};
+    LabelMetrics metrics;
+    metrics.height = 13;
+    metrics.width = [](const QString& text) { return 6 * static_cast<int>(text.size()); };
+    return metrics;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main of every headless test program: the platform on Qt's offscreen
 // backend, as the program starts it, then GoogleTest.
 
+#include "OffscreenScreen.h"
 #include "PrivateRuntime.h"
 #include "forms/Platform.h"
 
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenScreen();
     UsePrivateRuntimeFolder();
     testing::InitGoogleTest(&argc, argv);
     StartPlatform(argv[0]);

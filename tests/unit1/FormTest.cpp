@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -131,6 +133,37 @@ TEST_F(MainWindow, EveryComponentHasItsStoredValues)
         "Panel1", "CheckBox9", "CheckBox10", "Button1"};
     for (int i = 0; i < 27; ++i)
         EXPECT_EQ(Form1->Components(i)->Name, order[i]);
+}
+
+TEST_F(MainWindow, WithTheLayoutsFaceEveryCaptionFitsInTheFormsFont)
+{
+    // Only where the system lacks the layout's face does a control take a narrower one.
+    ASSERT_EQ(QFontInfo(Form1->Button3->Widget()->font()).family(), "Tahoma");
+    for (TWinControl* control : Form1->TabOrderList()) {
+        auto* button = qobject_cast<QAbstractButton*>(control->Widget());
+        if (!button)
+            continue;
+        EXPECT_FALSE(button->testAttribute(Qt::WA_SetFont)) << control->Name;
+        EXPECT_EQ(button->font(), Form1->Button3->Widget()->font()) << control->Name;
+    }
+}
+
+TEST_F(MainWindow, ACaptionTooWideForItsPlaceTakesANarrowerFont)
+{
+    // As a wider face than the layout's would make it: the place shrinks instead.
+    const int fullWidth = Form1->CheckBox10->Width;
+    Form1->CheckBox10->SetBounds(Form1->CheckBox10->Left, Form1->CheckBox10->Top, fullWidth * 3 / 4, 41);
+    Form1->FitCaptions();
+    auto* box = qobject_cast<QAbstractButton*>(Form1->CheckBox10->Widget());
+    EXPECT_TRUE(box->testAttribute(Qt::WA_SetFont));
+    const int text = QFontMetrics(box->font()).horizontalAdvance(box->text());
+    EXPECT_LE(text, box->width() - 20);  // less the box and its spacing
+    EXPECT_NE(box->font(), Form1->CheckBox9->Widget()->font());
+    // The others keep the form's font; with room again, so does this one.
+    EXPECT_FALSE(Form1->CheckBox9->Widget()->testAttribute(Qt::WA_SetFont));
+    Form1->CheckBox10->SetBounds(Form1->CheckBox10->Left, Form1->CheckBox10->Top, fullWidth, 41);
+    Form1->FitCaptions();
+    EXPECT_FALSE(box->testAttribute(Qt::WA_SetFont));
 }
 
 TEST_F(MainWindow, TheWindowAndItsFont)
