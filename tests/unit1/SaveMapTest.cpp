@@ -244,11 +244,20 @@ rlim_t AddressSpaceNow()
     return 0;
 }
 
+// GCC says so with a macro of its own, Clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define MAZEMAP_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAZEMAP_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // The picture cannot be had: the earlier map stays and the message says so
 // in the platform's words, never an empty picture in its place.
 TEST_F(SaveMap, TooLittleMemoryForThePictureIsShownAndTheEarlierMapSurvives)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MAZEMAP_ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer keeps its own large reserves, so a tight address space stops it first";
 #else
     ASSERT_TRUE(Save().empty());
