@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QTest>
 
+#if defined(__linux__)
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using testing_support::AnswerBoxes;
 using testing_support::MainFormTest;
@@ -181,6 +183,8 @@ TEST_F(SaveMap, AReadOnlyFileIsRefusedAndLeftAsItWas)
     EXPECT_EQ(Saved(), OnScreen());
 }
 
+#if defined(__linux__)
+// A small disk mounted for the test, and a FIFO, are Linux's own.
 TEST_F(SaveMap, AFullDiskIsShownAndTheEarlierMapSurvives)
 {
     if (geteuid() != 0)
@@ -224,3 +228,4 @@ TEST_F(SaveMap, AFifoNamedLikeTheMapIsRefusedWithoutWaitingForAReader)
     EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList{"1.bmp"});
 }
+#endif
