@@ -1,7 +1,8 @@
 ; The Windows installer: the portable folder's files under Program Files, a
 ; Start-menu entry, and an uninstaller that takes all of it away again.
 ; makensis -DVERSION=1.0.0 -DSTAGE=folder -DOUTFILE=setup.exe installer.nsi
-Unicode true
+; A 64-bit installer: a 64-bit program, and Wine runs it without its 32-bit part.
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define NAME "mazemap"
