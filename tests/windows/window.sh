@@ -3,11 +3,13 @@
 # openbox: started as usual it shows its window; started with "start /max" it
 # opens maximised, with "start /min" minimised; the session's end (wineboot
 # --end-session: WM_QUERYENDSESSION, then WM_ENDSESSION) ends it with status 0,
-# as its window's close does (Alt+F4).
+# as its window's close does (Alt+F4). Given the Linux build's program too, the
+# 1.bmp that each saves after the same clicks is the same, byte for byte.
 #
-#     tests/windows/window.sh MAZEMAP.exe   (in the Wine environment of scripts/windows)
+#     tests/windows/window.sh MAZEMAP.exe [LINUX_MAZEMAP]   (in the Wine environment of scripts/windows)
 set -uo pipefail
 program="$(winepath -w "$1")"
+linux_program="${2:-}"
 caption="рисовалка карт лабиринта"
 passed=0
 failed=0
@@ -90,6 +92,44 @@ window="$(start_program /min)"
 check "start /min opens it minimised" has_state "$window" _NET_WM_STATE_HIDDEN
 wineboot --end-session </dev/null >/dev/null 2>&1
 check "the session's end ends a minimised one with status 0" ended_with_zero
+
+# The same moves in both builds, then "сохранить карту": the same file.
+# Places in the client area: "северный", its "тунель", "перейти" (Enter closes the
+# box that tells the move), "восточный", its "тунель", "перейти", "сохранить карту".
+clicks=("810 24" "810 40" "816 120" Return "914 112" "914 128" "816 120" Return "808 420")
+same_moves() {
+  local window="$1" place
+  for place in "${clicks[@]}"; do
+    if [ "$place" = Return ]; then
+      xdotool key Return
+    else
+      # shellcheck disable=SC2086
+      xdotool mousemove --window "$window" $place click 1
+    fi
+    sleep 0.4
+  done
+  sleep 1
+}
+if [ -n "$linux_program" ]; then
+  mkdir -p "$scratch/linux"
+  window="$(start_program)"
+  same_moves "$window"
+  wineboot --end-session </dev/null >/dev/null 2>&1
+  ended_with_zero
+  (cd "$scratch/linux" && "$linux_program" </dev/null >/dev/null 2>&1 &)
+  window=""
+  for _ in $(seq 300); do
+    window="$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  same_moves "$window"
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
+  [ -n "${MAZEMAP_KEEP_MAPS:-}" ] && cp "$scratch/1.bmp" "$MAZEMAP_KEEP_MAPS/windows.bmp"; [ -n "${MAZEMAP_KEEP_MAPS:-}" ] && cp "$scratch/linux/1.bmp" "$MAZEMAP_KEEP_MAPS/linux.bmp"
+  check "the saved 1.bmp is the Linux build's after the same moves" \
+    cmp -s "$scratch/1.bmp" "$scratch/linux/1.bmp"
+fi
 
 echo "window: $passed passed, $failed failed"
 [ $failed -eq 0 ]
