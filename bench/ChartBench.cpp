@@ -190,7 +190,9 @@ void ResidentPerMove(benchmark::State& state, Walk kind)
         auto scene = std::make_unique<MapScene>();
         scene->Start();
         RandomWalk walk;
+#if defined(__GLIBC__)
         malloc_trim(0);
+#endif
         const long long before = ResidentBytes();
         Moves(walk, *scene, kind, moves);
         perMove = static_cast<double>(ResidentBytes() - before) / moves;

@@ -5,6 +5,7 @@
 #include "MapScene.h"
 #include "PrivateRuntime.h"
 #include "RandomWalk.h"
+#include "forms/Platform.h"
 #include "forms/SysUtils.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     UsePrivateRuntimeFolder();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // The chart's face, as the program has it (Wine has no Arial of its own).
+    LoadSystemFonts();
 
     MapScene scene;
     scene.Start();

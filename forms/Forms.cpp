@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Dispatch.h"
 #include "QtColor.h"
+#include "StartupShow.h"
 #include "Streaming.h"
 
 #include <QAbstractButton>
@@ -338,8 +339,10 @@ void TForm::Show()
     // The first tab stop gets the focus when the window is first activated.
     if (!ActiveControl())
         SelectNext(true);
+    PrepareStartupShow(window_);
     window_->show();
     ApplyWindowGeometry();
+    ApplyStartupShow(window_);
 }
 
 void TForm::Close() { window_->close(); }

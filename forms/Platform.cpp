@@ -48,7 +48,7 @@ std::vector<HeldMessage> heldMessages;
 QtMessageHandler qtHandler = nullptr;
 std::string programName = "mazemap";
 
-bool HeldMessageFrom(const char* category)
+[[maybe_unused]] bool HeldMessageFrom(const char* category)
 {
     for (const HeldMessage& message : heldMessages)
         if (message.category == category)

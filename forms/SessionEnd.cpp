@@ -73,7 +73,7 @@ void EndWithTheSession()
     Catch(SIGHUP);
 }
 
-#else
+#elif !defined(Q_OS_WIN)
 
 void EndWithTheSession() {}
 

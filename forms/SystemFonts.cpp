@@ -2,6 +2,8 @@
 
 #include "Platform.h"
 
+#if !defined(_WIN32)
+
 #include <QFile>
 #include <QFontDatabase>
 
@@ -19,3 +21,4 @@ void LoadSystemFonts()
         if (QFile::exists(path))
             QFontDatabase::addApplicationFont(path);
 }
+#endif

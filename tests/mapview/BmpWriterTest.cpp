@@ -318,6 +318,9 @@ class BmpPillowTest : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(BmpPillowTest, PillowReadsSizeAndPixels)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a Windows program cannot start the system's Python: the Linux build runs these";
+#endif
     static const bool available = PillowAvailable();
     if (!available)
         GTEST_SKIP() << systemPython << " cannot import PIL (Debian package python3-pil)";

@@ -14,14 +14,16 @@
 
 #include <cstdio>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 
+#if defined(__linux__)
+#include <malloc.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using testing_support::AnswerBoxes;
 using testing_support::MainFormTest;
@@ -190,6 +192,8 @@ TEST_F(SaveMap, AReadOnlyFileIsRefusedAndLeftAsItWas)
     EXPECT_EQ(Saved(), OnScreen());
 }
 
+#if defined(__linux__)
+// A small disk mounted for the test, and a FIFO, are Linux's own.
 TEST_F(SaveMap, AFullDiskIsShownAndTheEarlierMapSurvives)
 {
     if (geteuid() != 0)
@@ -305,3 +309,4 @@ TEST_F(SaveMap, TooLittleMemoryForThePictureIsShownAndTheEarlierMapSurvives)
     EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), 1);
 #endif
 }
+#endif

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The Windows program in a real window under Wine, in a private X server with
+# openbox: started as usual it shows its window; started with "start /max" it
+# opens maximised, with "start /min" minimised; the session's end (wineboot
+# --end-session: WM_QUERYENDSESSION, then WM_ENDSESSION) ends it with status 0,
+# as its window's close does (Alt+F4). Given the Linux build's program too, the
+# 1.bmp that each saves after the same clicks is the same, byte for byte.
+#
+#     tests/windows/window.sh MAZEMAP.exe [LINUX_MAZEMAP]   (in the Wine environment of scripts/windows)
+set -uo pipefail
+program="$(winepath -w "$1")"
+linux_program="${2:-}"
+caption="рисовалка карт лабиринта"
+passed=0
+failed=0
+check() {
+  local what="$1"
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "Failed: $what" >&2
+  fi
+}
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+  wineserver -k </dev/null >/dev/null 2>&1
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 141 190); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    display=":$n"
+    break
+  fi
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY="$display"
+openbox </dev/null >/dev/null 2>&1 &
+pids+=($!)
+# Wine's desktop process takes the display it starts with: Wine starts again on this one.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -p </dev/null >/dev/null 2>&1 || true
+wineboot </dev/null >/dev/null 2>&1
+
+# Starts the program through start with the given option; prints its window.
+start_program() {
+  rm -f "$scratch/status"
+  (cd "$scratch" && wine start "$@" /wait "$program" </dev/null >/dev/null 2>&1; echo $? >"$scratch/status") >/dev/null 2>&1 &
+  local window=""
+  for _ in $(seq 300); do
+    window="$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  echo "$window"
+}
+ended_with_zero() {
+  for _ in $(seq 200); do
+    [ -s "$scratch/status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$scratch/status" 2>/dev/null)" = 0 ]
+}
+has_state() {
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"
+}
+
+window="$(start_program)"
+check "the program opened its window" test -n "$window"
+check "a plain start is neither maximised nor minimised" bash -c "! xprop -id '$window' _NET_WM_STATE | grep -Eq 'MAXIMIZED|HIDDEN'"
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
+check "closing the window ends it with status 0" ended_with_zero
+
+window="$(start_program /max)"
+check "start /max opens it maximised" has_state "$window" _NET_WM_STATE_MAXIMIZED_HORZ
+wineboot --end-session </dev/null >/dev/null 2>&1
+check "the session's end ends it with status 0" ended_with_zero
+
+window="$(start_program /min)"
+check "start /min opens it minimised" has_state "$window" _NET_WM_STATE_HIDDEN
+wineboot --end-session </dev/null >/dev/null 2>&1
+check "the session's end ends a minimised one with status 0" ended_with_zero
+
+# The same moves in both builds, then "сохранить карту": the same file.
+# Places in the client area: "северный", its "тунель", "перейти" (Enter closes the
+# box that tells the move), "восточный", its "тунель", "перейти", "сохранить карту".
+clicks=("810 24" "810 40" "816 120" Return "914 112" "914 128" "816 120" Return "808 420")
+same_moves() {
+  local window="$1" place
+  for place in "${clicks[@]}"; do
+    if [ "$place" = Return ]; then
+      xdotool key Return
+    else
+      # shellcheck disable=SC2086
+      xdotool mousemove --window "$window" $place click 1
+    fi
+    sleep 0.4
+  done
+  sleep 1
+}
+if [ -n "$linux_program" ]; then
+  mkdir -p "$scratch/linux"
+  window="$(start_program)"
+  same_moves "$window"
+  wineboot --end-session </dev/null >/dev/null 2>&1
+  ended_with_zero
+  (cd "$scratch/linux" && "$linux_program" </dev/null >/dev/null 2>&1 &)
+  window=""
+  for _ in $(seq 300); do
+    window="$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  same_moves "$window"
+  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
+  [ -n "${MAZEMAP_KEEP_MAPS:-}" ] && cp "$scratch/1.bmp" "$MAZEMAP_KEEP_MAPS/windows.bmp"; [ -n "${MAZEMAP_KEEP_MAPS:-}" ] && cp "$scratch/linux/1.bmp" "$MAZEMAP_KEEP_MAPS/linux.bmp"
+  check "the saved 1.bmp is the Linux build's after the same moves" \
+    cmp -s "$scratch/1.bmp" "$scratch/linux/1.bmp"
+fi
+
+echo "window: $passed passed, $failed failed"
+[ $failed -eq 0 ]
