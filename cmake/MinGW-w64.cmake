@@ -16,10 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(CMAKE_PREFIX_PATH)
   list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 endif()
-# Test discovery and the tests themselves run the .exe under Wine.
+# Test discovery and the tests themselves run the .exe under Wine, through a
+# wrapper that starts again a program that Wine ended before it ran.
 find_program(MAZEMAP_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 if(MAZEMAP_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${MAZEMAP_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
 endif()
 # The test programs are listed when the tests run, not when they are built.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
