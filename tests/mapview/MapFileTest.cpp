@@ -585,7 +585,9 @@ TEST_P(MapFilePowerCutTest, ASaveThatReturnedIsOnTheDisk)
     ASSERT_EQ(loop.rfind("/dev/loop", 0), 0u) << "no loop device: " << loop;
     teardown.Add([=] { Succeeds("losetup -d " + loop); });
     ASSERT_TRUE(Succeeds(std::string(disk.mkfs) + " " + loop));
-    ASSERT_TRUE(Succeeds("mount " + loop + " " + mountAt));
+    // What mount says, should it fail.
+    const std::string mounted = Output("{ mount " + loop + " " + mountAt + " && echo mount-ok; } 2>&1");
+    ASSERT_NE(mounted.find("mount-ok"), std::string::npos) << "mount " << loop << ": " << mounted;
     teardown.Add([=] { umount2(mountAt.c_str(), MNT_DETACH); });
 
     struct Situation {
