@@ -33,7 +33,9 @@ void LoadSystemFonts()
 {
     const QString windowsFonts = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot")) + "/Fonts/";
     const QString wineFonts = QStringLiteral("Z:/usr/share/wine/fonts/");
-    const QString liberation = QStringLiteral("Z:/usr/share/fonts/truetype/liberation2/");
+    // Debian 12 keeps Liberation 2 in a folder of its own, Debian 13 in liberation/.
+    const QString liberation2 = QStringLiteral("Z:/usr/share/fonts/truetype/liberation2/");
+    const QString liberation = QStringLiteral("Z:/usr/share/fonts/truetype/liberation/");
     const QStringList families = QFontDatabase::families();
     if (!families.contains(QStringLiteral("Tahoma"))) {
         LoadFirst({windowsFonts + "tahoma.ttf", wineFonts + "tahoma.ttf"});
@@ -42,8 +44,9 @@ void LoadSystemFonts()
     if (!families.contains(QStringLiteral("Arial"))) {
         if (LoadFirst({windowsFonts + "arial.ttf"}))
             return;
-        const bool loaded = LoadFirst({liberation + "LiberationSans-Regular.ttf"});
-        LoadFirst({liberation + "LiberationSans-Bold.ttf"});
+        const bool loaded =
+            LoadFirst({liberation2 + "LiberationSans-Regular.ttf", liberation + "LiberationSans-Regular.ttf"});
+        LoadFirst({liberation2 + "LiberationSans-Bold.ttf", liberation + "LiberationSans-Bold.ttf"});
         if (loaded)
             QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     }
