@@ -15,43 +15,18 @@ target='C:\mazemap-installer-test'
 installed="$drive_c/mazemap-installer-test"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$caption.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\mazemap'
-passed=0
-failed=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "Failed: $what" >&2
-  fi
-}
+. "$(dirname "$0")/common.sh"
 scratch="$(mktemp -d)"
-xvfb_pid=""
 cleanup() {
   wineserver -k </dev/null >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$scratch" "$installed"
 }
 trap cleanup EXIT
 
 # A private X server. Wine's desktop process, which every window goes through,
 # takes the display it is started with: Wine starts again on this one.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=":$n"
-    break
-  fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY="$display"
+start_private_display 90 140
 wineserver -k </dev/null >/dev/null 2>&1 || true
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot </dev/null >/dev/null 2>&1

@@ -11,52 +11,25 @@ set -uo pipefail
 program="$(winepath -w "$1")"
 linux_program="${2:-}"
 caption="рисовалка карт лабиринта"
-passed=0
-failed=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "Failed: $what" >&2
-  fi
-}
+. "$(dirname "$0")/common.sh"
 scratch="$(mktemp -d)"
-pids=()
 cleanup() {
   wineserver -k </dev/null >/dev/null 2>&1
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-display=""
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=":$n"
-    break
-  fi
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY="$display"
+start_private_display 141 190
 openbox </dev/null >/dev/null 2>&1 &
-pids+=($!)
+background_pids+=($!)
 # Wine's desktop process takes the display it starts with: Wine starts again on this one.
 wineserver -k </dev/null >/dev/null 2>&1 || true
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot </dev/null >/dev/null 2>&1
 
-# Starts the program through start with the given option; prints its window.
-start_program() {
-  rm -f "$scratch/status"
-  (cd "$scratch" && wine start "$@" /wait "$program" </dev/null >/dev/null 2>&1; echo $? >"$scratch/status") >/dev/null 2>&1 &
+# Waits for the program's window to show; prints it.
+program_window() {
   local window=""
   for _ in $(seq 300); do
     window="$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)"
@@ -65,6 +38,12 @@ start_program() {
   done
   sleep 1
   echo "$window"
+}
+# Starts the program through start with the given option; prints its window.
+start_program() {
+  rm -f "$scratch/status"
+  (cd "$scratch" && wine start "$@" /wait "$program" </dev/null >/dev/null 2>&1; echo $? >"$scratch/status") >/dev/null 2>&1 &
+  program_window
 }
 ended_with_zero() {
   for _ in $(seq 200); do
@@ -117,13 +96,7 @@ if [ -n "$linux_program" ]; then
   wineboot --end-session </dev/null >/dev/null 2>&1
   ended_with_zero
   (cd "$scratch/linux" && "$linux_program" </dev/null >/dev/null 2>&1 &)
-  window=""
-  for _ in $(seq 300); do
-    window="$(xdotool search --name "^$caption\$" 2>/dev/null | head -n 1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  sleep 1
+  window="$(program_window)"
   same_moves "$window"
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
   [ -n "${MAZEMAP_KEEP_MAPS:-}" ] && cp "$scratch/1.bmp" "$MAZEMAP_KEEP_MAPS/windows.bmp"; [ -n "${MAZEMAP_KEEP_MAPS:-}" ] && cp "$scratch/linux/1.bmp" "$MAZEMAP_KEEP_MAPS/linux.bmp"
