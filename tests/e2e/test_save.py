@@ -286,15 +286,19 @@ class SaveOutOfResourcesTest(unittest.TestCase):
         with open(harness.program_path(), "rb") as f:
             self.sanitized = b"__asan_init" in f.read()
 
+    @staticmethod
+    def start_over_earlier_map(session):
+        """Starts the program in a folder that holds an earlier map; gives the map's path, the window and the pid."""
+        path = os.path.join(session.workdir, MAP_FILE)
+        write_map(path, EARLIER)
+        session.start_program()
+        return path, session.wait_for_main_window(), session.program.pid
+
     def test_too_little_memory_for_the_picture_is_shown_and_the_map_kept(self):
         if self.sanitized:
             self.skipTest("AddressSanitizer keeps its own large reserves, so a tight address space stops it first")
         with harness.Session(accessibility=True) as session:
-            path = os.path.join(session.workdir, MAP_FILE)
-            write_map(path, EARLIER)
-            session.start_program()
-            window = session.wait_for_main_window()
-            pid = session.program.pid
+            path, window, pid = self.start_over_earlier_map(session)
             with open("/proc/%d/status" % pid) as f:
                 size = next(int(line.split()[1]) for line in f if line.startswith("VmSize:")) * 1024
             # Half a megabyte of room: less than the picture of the map needs.
@@ -314,11 +318,7 @@ class SaveOutOfResourcesTest(unittest.TestCase):
         if self.sanitized:
             self.skipTest("the sanitizers' checks open descriptors of their own (a pipe to probe memory)")
         with harness.Session(accessibility=True) as session:
-            path = os.path.join(session.workdir, MAP_FILE)
-            write_map(path, EARLIER)
-            session.start_program()
-            window = session.wait_for_main_window()
-            pid = session.program.pid
+            path, window, pid = self.start_over_earlier_map(session)
             used = len(os.listdir("/proc/%d/fd" % pid))
             session.run(["prlimit", "--pid", str(pid), "--nofile=%d:%d" % (used, used)])
             session.click_named(window, "Button1")
