@@ -385,15 +385,7 @@ const FaultKind faultKinds[] = {
         {"maps/real.bmp"}, false},
     {"OntoADevice", [](Scene& s) { s.Link("1.bmp", "/dev/null"); }, {}, false},
     // A failed copy of any of these must not let the rename go on without it.
-    {"AccessListAttributeAndFlag",
-        [](Scene& s) {
-            s.File("1.bmp", EarlierMap(false), 0640);
-            s.Attribute("1.bmp", "system.posix_acl_access",
-                AccessList({{0x01, 6}, {0x02, 6, kOtherUid}, {0x04, 4}, {0x10, 6}, {0x20, 0}}));
-            s.Attribute("1.bmp", "user.tag", "the lower level");
-            s.Flags("1.bmp", FS_NODUMP_FL);
-        },
-        {"1.bmp"}, false},
+    {"AccessListAttributeAndFlag", ArrangeAccessListAttributeAndFlag, {"1.bmp"}, false},
 };
 
 struct FaultError {

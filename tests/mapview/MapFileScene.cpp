@@ -298,6 +298,15 @@ Outcome SaveAsUser(const QImage& image, int depth, const String& fileName)
 TestUser UserFor(Saver saver) { return saver == Saver::Root ? TestUser{0, 0, false} : Unprivileged(); }
 
 // The earlier map of a case and the map that the save writes.
+void ArrangeAccessListAttributeAndFlag(Scene& scene)
+{
+    scene.File("1.bmp", EarlierMap(false), 0640);
+    scene.Attribute("1.bmp", "system.posix_acl_access",
+        AccessList({{0x01, 6}, {0x02, 6, kOtherUid}, {0x04, 4}, {0x10, 6}, {0x20, 0}}));
+    scene.Attribute("1.bmp", "user.tag", "the lower level");
+    scene.Flags("1.bmp", FS_NODUMP_FL);
+}
+
 QByteArray EarlierMap(bool small) { return EncodeBmp(small ? Picture(1) : Picture(1, 641, 505), 32); }
 const QImage& NewPicture()
 {

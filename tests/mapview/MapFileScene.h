@@ -319,6 +319,10 @@ private:
     std::string unsupported_;
 };
 
+// An earlier map with an access list, a user attribute and a flag, which a
+// replacing save must carry over or else write in place.
+void ArrangeAccessListAttributeAndFlag(Scene& scene);
+
 Outcome SaveAs(const TestUser& user, const String& fileName);
 
 // The entries as they must be once the new map is saved at the given places;

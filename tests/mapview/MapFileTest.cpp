@@ -267,15 +267,7 @@ const SaveCase saveCases[] = {
         Result::WriteError, Result::WriteError, {"1.bmp", "copy.bmp"}, "1.bmp", ".", nullptr, kFileSizeLimit},
     // An access list, an attribute and a flag come along with a rename, and
     // the list's mask does not turn into group permission.
-    {"AccessListAttributeAndFlag", false,
-        [](Scene& s) {
-            s.File("1.bmp", EarlierMap(false), 0640);
-            s.Attribute("1.bmp", "system.posix_acl_access",
-                AccessList({{0x01, 6}, {0x02, 6, kOtherUid}, {0x04, 4}, {0x10, 6}, {0x20, 0}}));
-            s.Attribute("1.bmp", "user.tag", "the lower level");
-            s.Flags("1.bmp", FS_NODUMP_FL);
-        },
-        Result::Works, Result::Works, {"1.bmp"}},
+    {"AccessListAttributeAndFlag", false, ArrangeAccessListAttributeAndFlag, Result::Works, Result::Works, {"1.bmp"}},
     // A new file takes the access list that its folder hands down; the
     // earlier map had none, so the new one must have none either.
     {"FolderHandsDownAnAccessList", false,
