@@ -21,11 +21,11 @@ public:
             std::fill_n(cells_.get(), count, 0u);
             return;
         }
-        cells_.reset();
-        count_ = 0;
-        cells_.reset(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(std::uint32_t))));
-        if (!cells_)
+        // As a vector's assign: when there is no memory, the earlier owners stay.
+        void* fresh = std::calloc(std::max<std::size_t>(count, 1), sizeof(std::uint32_t));
+        if (!fresh)
             throw std::bad_alloc();
+        cells_.reset(static_cast<std::uint32_t*>(fresh));
         count_ = count;
     }
     std::uint32_t* data() { return cells_.get(); }
