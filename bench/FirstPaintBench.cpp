@@ -26,7 +26,8 @@ std::string PainterPath()
 // The two paints of one fresh process, in seconds; false when it failed.
 bool PaintInFreshProcess(const char* what, Paints& paints)
 {
-    const std::string command = "'" + PainterPath() + "' " + what;
+    std::string command = "'";
+    command.append(PainterPath()).append("' ").append(what);
     FILE* output = popen(command.c_str(), "r");
     if (!output)
         return false;
