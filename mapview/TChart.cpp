@@ -220,6 +220,7 @@ void TChart::SetNumberSeparators(const NumberSeparators& separators)
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
+    painter_->ForgetKeptMarks();
     drawWhole_ = true;
     Invalidate();
 }
@@ -227,6 +228,7 @@ void TChart::AddSeries(TChartSeries* series)
 void TChart::RemoveSeries(TChartSeries* series)
 {
     series_.erase(std::remove(series_.begin(), series_.end(), series), series_.end());
+    painter_->ForgetKeptMarks();
     drawWhole_ = true;
     Invalidate();
 }

@@ -37,17 +37,34 @@ void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::
 // maximum), and fill the pixel with that square's border or inside.
 void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& series)
 {
+    PaintKeeping(target, series, nullptr);
+}
+
+void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>& tops)
+{
+    tops.clear();
+    PaintKeeping(target, series, &tops);
+}
+
+void SquarePass::PaintKeeping(const PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>* tops)
+{
     owners_ = target.owners;
     if (!series.pointerVisible || series.Count() == 0)
         return;
     TakePalette(series, palette_);
     const Grid grid = GridFor(series, target.clip);
-    Collect(series, target.layout, grid);
+    Collect(series, target.layout, grid, tops != nullptr);
+    if (tops)
+        KeepTops(grid, *tops);
+    PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
+}
+
+void SquarePass::PaintListed(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
+{
     if (listed_.empty())
         return;
-    const QRgb pen = ToQRgb(series.penColor);
     if (listed_.size() <= static_cast<std::size_t>(kDirectMarkerLimit)) {
-        PaintDirectly(target.image, grid, pen, target.clip);
+        PaintDirectly(image, grid, pen, clip);
         ClearGrid();
         return;
     }
@@ -55,7 +72,35 @@ void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& serie
     RowMaximum(grid);
     ClearGrid();
     ColumnMaximum(grid);
-    Fill(target.image, grid, pen, target.clip);
+    Fill(image, grid, pen, clip);
+}
+
+void SquarePass::KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const
+{
+    // The last square listed at each centre is the one on top there.
+    for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+        const Listed& d = listed_[r];
+        if (lastAtCentre_[d.cell] != r + 1)
+            continue;
+        tops.push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
+            static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, d.id, columnX_[d.column]});
+    }
+}
+
+void SquarePass::PaintTops(
+    const PaintTarget& target, const SeriesDescription& series, const std::vector<TopSquare>& tops)
+{
+    owners_ = target.owners;
+    if (!series.pointerVisible || tops.empty())
+        return;
+    const Grid grid = GridFor(series, target.clip);
+    listed_.clear();
+    for (const TopSquare& t : tops) {
+        const std::uint32_t cell = static_cast<std::uint32_t>(t.y - grid.top) * grid.width + (t.x - grid.left);
+        listed_.push_back({cell, t.rgb, t.id, 0});
+        lastAtCentre_[cell] = static_cast<std::uint32_t>(listed_.size());
+    }
+    PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
 }
 
 SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip& clip)
@@ -77,7 +122,7 @@ SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip
     return grid;
 }
 
-void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid)
+void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid, bool keeping)
 {
     // Walk the squares that can show, in index order; a later square at the
     // same centre hides an earlier one completely, so each cell keeps the
@@ -90,7 +135,7 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
     const PixelTable::Lookup ty = series.y.hasNumbers && tableY_.Cover(my, series.y.min, series.y.max, series.Count())
         ? tableY_.View()
         : PixelTable::Lookup{};
-    const bool withIds = owners_.bits != nullptr;  // ids only name the owners
+    const bool withIds = owners_.bits != nullptr || keeping;  // ids name the owners and the kept squares
     std::uint32_t* const lastAtCentre = lastAtCentre_.data();
     const QRgb* const palette = palette_.data();
     listed_.clear();
@@ -121,7 +166,7 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * grid.width + cx;
                 const QRgb rgb = indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
                 // The grid takes the rank; its colour and id are listed, in order.
-                listed_.push_back({cell, rgb, withIds ? ids[k] : 0});
+                listed_.push_back({cell, rgb, withIds ? ids[k] : 0, static_cast<std::uint32_t>(c)});
                 lastAtCentre[cell] = static_cast<std::uint32_t>(listed_.size());
             });
         });

@@ -8,7 +8,20 @@
 
 class SquarePass : public painting::SeriesPass {
 public:
+    // A square on top at its centre pixel: what a paint keeps for the next.
+    struct TopSquare {
+        std::int32_t x, y;
+        QRgb rgb;
+        std::uint32_t id;
+        double pointX;  // orders it against later points
+    };
+
     void Paint(const painting::PaintTarget& target, const SeriesDescription& series) override;
+    // The same, and the squares on top at each centre, in the order of painting, into tops.
+    void Paint(const painting::PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>& tops);
+    // Paints squares each alone at its centre, in the order given, as Paint would paint them.
+    void PaintTops(
+        const painting::PaintTarget& target, const SeriesDescription& series, const std::vector<TopSquare>& tops);
     void Add(const painting::PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series,
         int firstNew) override;
 
@@ -29,7 +42,13 @@ private:
 
     // The stages of Paint, in order (see the plan there).
     Grid GridFor(const SeriesDescription& series, const Clip& clip);
-    void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid);
+    // Paint with tops, or without when it is null.
+    void PaintKeeping(
+        const painting::PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>* tops);
+    void KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const;
+    // The stages after the squares are listed.
+    void PaintListed(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
+    void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid, bool keeping);
     void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void NumberShownSquares(const Grid& grid);
     void RowMaximum(const Grid& grid);
@@ -52,6 +71,7 @@ private:
         std::uint32_t cell;
         QRgb rgb;
         std::uint32_t id;
+        std::uint32_t column;  // in columns_
     };
     std::vector<Listed> listed_;
     // For numbering the shown ranks: which ranks show, and how many show before each word of them.

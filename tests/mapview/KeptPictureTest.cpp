@@ -81,8 +81,17 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     ChartPainter painter;
     PictureOwners owners;
     QImage kept(641, 505, QImage::Format_RGB32);
-    painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+    // Each whole paint twice: the second paints the marks the first kept,
+    // and the moves after it are painted over its owners.
+    auto paintWhole = [&] {
+        for (int twice = 0; twice < 2; ++twice)
+            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+    };
+    paintWhole();
     ASSERT_TRUE(owners.valid);
+    // A whole fast paint of the view after each move, by the chart's own
+    // painter: it takes the move's points into the marks it kept.
+    QImage whole(641, 505, QImage::Format_RGB32);
     const int moves = Scaled(c.moves);
     int added = 0;
     for (int i = 0; i < moves; ++i) {
@@ -99,9 +108,12 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
             painter.PaintAdded(kept, scene.chart->Describe(), owners, counts);
             ++added;
         } else {
-            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+            paintWhole();
         }
-        ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
+        const QImage plain = PlainPicture(*scene.chart, 641, 505);
+        ASSERT_TRUE(SamePicture(kept, plain, AfterMove(i + 1)));
+        scene.chart->PaintTo(whole);
+        ASSERT_TRUE(SamePicture(whole, plain, AfterMove(i + 1) + "_whole"));
     }
     EXPECT_GT(added, 0) << "no move left the ranges as they were";
 }

@@ -35,12 +35,18 @@ QImage Draw(const TChart& chart, ChartPaintMethod method, int width, int height)
 using testing_support::SamePicture;
 using testing_support::WritePictures;
 
-// The fast drawing is the actual picture, the plain one the expected.
+// The fast drawing is the actual picture, the plain one the expected: a
+// whole paint, and a second one of the same view from the marks it kept.
 ::testing::AssertionResult FastEqualsPlain(const TChart& chart, int width, int height, const std::string& what = {})
 {
     const QImage plain = Draw(chart, ChartPaintMethod::Plain, width, height);
-    const QImage fast = Draw(chart, ChartPaintMethod::Fast, width, height);
-    return SamePicture(fast, plain, what);
+    for (const char* paint : {"whole", "kept"}) {
+        const QImage fast = Draw(chart, ChartPaintMethod::Fast, width, height);
+        const std::string name = what.empty() ? std::string(paint) : what + "_" + paint;
+        if (::testing::AssertionResult same = SamePicture(fast, plain, name); !same)
+            return same << " (" << paint << ")";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // A place on the whole-number lattice of the start range, row by row, that
