@@ -53,7 +53,7 @@ void SquarePass::PaintKeeping(const PaintTarget& target, const SeriesDescription
         return;
     TakePalette(series, palette_);
     const Grid grid = GridFor(series, target.clip);
-    Collect(series, target.layout, grid, tops != nullptr);
+    Collect(series, target.layout, grid);
     if (tops)
         KeepTops(grid, *tops);
     PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
@@ -83,7 +83,7 @@ void SquarePass::KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const
         if (lastAtCentre_[d.cell] != r + 1)
             continue;
         tops.push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
-            static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, d.id, columnX_[d.column]});
+            static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, IdOf(d), columnX_[d.column]});
     }
 }
 
@@ -97,9 +97,10 @@ void SquarePass::PaintTops(
     listed_.clear();
     for (const TopSquare& t : tops) {
         const std::uint32_t cell = static_cast<std::uint32_t>(t.y - grid.top) * grid.width + (t.x - grid.left);
-        listed_.push_back({cell, t.rgb, t.id, 0});
+        listed_.push_back({cell, t.rgb, kGiven, t.id});
         lastAtCentre_[cell] = static_cast<std::uint32_t>(listed_.size());
     }
+    allShown_ = true;
     PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
 }
 
@@ -122,7 +123,7 @@ SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip
     return grid;
 }
 
-void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid, bool keeping)
+void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid)
 {
     // Walk the squares that can show, in index order; a later square at the
     // same centre hides an earlier one completely, so each cell keeps the
@@ -135,10 +136,10 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
     const PixelTable::Lookup ty = series.y.hasNumbers && tableY_.Cover(my, series.y.min, series.y.max, series.Count())
         ? tableY_.View()
         : PixelTable::Lookup{};
-    const bool withIds = owners_.bits != nullptr || keeping;  // ids name the owners and the kept squares
     std::uint32_t* const lastAtCentre = lastAtCentre_.data();
     const QRgb* const palette = palette_.data();
     listed_.clear();
+    allShown_ = false;
     columns_.clear();
     columnX_.clear();
     series.order->ForEachColumn(std::min(a, b), std::max(a, b), [&](double x, const ColumnValues& values) {
@@ -156,7 +157,6 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
             continue;
         const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
         const TColor* colors = indexes ? nullptr : values.PlaceColors();
-        auto ids = withIds ? values.Ids() : ColumnValues::IdCursor();
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             ForEachShown(values, [&](std::uint32_t p, std::uint32_t k) {
@@ -166,7 +166,7 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * grid.width + cx;
                 const QRgb rgb = indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
                 // The grid takes the rank; its colour and id are listed, in order.
-                listed_.push_back({cell, rgb, withIds ? ids[k] : 0, static_cast<std::uint32_t>(c)});
+                listed_.push_back({cell, rgb, static_cast<std::uint32_t>(c), k});
                 lastAtCentre[cell] = static_cast<std::uint32_t>(listed_.size());
             });
         });
@@ -188,7 +188,7 @@ void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const 
         const PixelBox whole = SquareBox(x, y, size);
         if (owners_.bits) {
             for (int yy = y0; yy <= y1; ++yy)
-                std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
+                std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | IdOf(listed_[r]));
         }
         for (int yy = y0; yy <= y1; ++yy) {
             QRgb* row = px.Row(yy);
@@ -222,6 +222,16 @@ void SquarePass::ClearGrid()
 // many squares were walked.
 void SquarePass::NumberShownSquares(const Grid& grid)
 {
+    if (allShown_) {
+        // Numbered already: each rank is the square's place in the list.
+        shownSquares_.resize(listed_.size() + 1);
+        for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+            const Listed& d = listed_[r];
+            shownSquares_[r + 1] = {static_cast<int>(d.cell % grid.width), static_cast<int>(d.cell / grid.width), d.rgb,
+                owners_.bits ? IdOf(d) : 0};
+        }
+        return;
+    }
     const std::size_t words = listed_.size() / 64 + 1;
     shownBits_.assign(words, 0);
     for (std::uint32_t v : lastAtCentre_)
@@ -243,7 +253,7 @@ void SquarePass::NumberShownSquares(const Grid& grid)
             const std::uint64_t below = shownBits_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
             const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
             line[x] = r;
-            shownSquares_[r] = {x, y, listed_[v - 1].rgb, listed_[v - 1].id};
+            shownSquares_[r] = {x, y, listed_[v - 1].rgb, owners_.bits ? IdOf(listed_[v - 1]) : 0};
         }
     }
 }

@@ -48,7 +48,7 @@ private:
     void KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const;
     // The stages after the squares are listed.
     void PaintListed(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
-    void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid, bool keeping);
+    void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid);
     void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void NumberShownSquares(const Grid& grid);
     void RowMaximum(const Grid& grid);
@@ -67,12 +67,19 @@ private:
     // none; after numbering, that square's new number.
     std::vector<std::uint32_t> lastAtCentre_;
     // The squares that can show, in index order: a square's rank less one is its place.
+    // Its point is the one at position k of columns_[column], or, when
+    // column is kGiven, the one with id k: ids are found for the squares
+    // that show alone.
     struct Listed {
         std::uint32_t cell;
         QRgb rgb;
-        std::uint32_t id;
-        std::uint32_t column;  // in columns_
+        std::uint32_t column;
+        std::uint32_t k;
     };
+    static constexpr std::uint32_t kGiven = 0xFFFFFFFFu;
+    std::uint32_t IdOf(const Listed& d) const { return d.column == kGiven ? d.k : columns_[d.column]->Id(d.k); }
+    // Whether every square listed shows: one at each centre.
+    bool allShown_ = false;
     std::vector<Listed> listed_;
     // For numbering the shown ranks: which ranks show, and how many show before each word of them.
     std::vector<std::uint64_t> shownBits_;
