@@ -344,10 +344,19 @@ const QImage& TChart::Picture(int width, int height)
         if (!picture_.isNull()) {
             PaintedFrom now = PaintedFromNow(width, height);
             std::vector<int> firstNew;
-            if (!drawWhole_ && owners_.valid && OnlyAdded(now, firstNew))
-                painter_->PaintAdded(picture_, Describe(), owners_, firstNew);
-            else
-                painter_->Paint(picture_, Describe(), ChartPaintMethod::Fast, &owners_);
+            const ChartDescription description = Describe();
+            const bool onlyAdded = !drawWhole_ && OnlyAdded(now, firstNew);
+            if (onlyAdded && owners_.valid) {
+                painter_->PaintAdded(picture_, description, owners_, firstNew);
+            } else if (onlyAdded || painter_->PaintsFromKept(picture_, description)) {
+                painter_->Paint(picture_, description, ChartPaintMethod::Fast, &owners_);
+            } else {
+                // A new view, a whole paint of every point: its owners cost
+                // less when the next move paints it again from the marks
+                // this paint keeps.
+                painter_->Paint(picture_, description, ChartPaintMethod::Fast);
+                owners_.valid = false;
+            }
             painted_ = std::move(now);
             drawWhole_ = false;
         }

@@ -331,9 +331,9 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const SeriesDescription& ser
     auto colorOf = [&](std::uint32_t p) {
         return indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
     };
-    // Ids name the owners and the kept arrows.
+    // Ids name the owners; without them the kept arrows take their points' positions.
     auto cursor = values.Ids();
-    auto idOf = [&](std::uint32_t p) { return withIds_ ? cursor[latest[p]] : 0; };
+    auto idOf = [&](std::uint32_t p) { return owners_.bits ? cursor[latest[p]] : keeping_ ? latest[p] : 0; };
     std::uint64_t* const seen = seen_.data();
     Arrow* const out = arrows_.data();
     for (std::size_t i = columnStarts_[column + 1]; i-- > columnStarts_[column];) {
@@ -507,7 +507,7 @@ void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, const Arrow* arr
 void ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series)
 {
     owners_ = target.owners;
-    withIds_ = owners_.bits != nullptr;
+    keeping_ = false;
     if (series.Count() == 0)
         return;
     const Walk walk = Prepare(series, target.layout, target.clip);
@@ -518,7 +518,7 @@ void ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series
 bool ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series, std::vector<Arrow>& tops)
 {
     owners_ = target.owners;
-    withIds_ = true;
+    keeping_ = true;
     tops.clear();
     if (series.Count() == 0)
         return true;
@@ -529,7 +529,9 @@ bool ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series
     const Arrow* const end = begin + survivors;
     if (!std::all_of(begin, end, [](const Arrow& a) { return a.dx != kFarArrow && Stamped(a.dx, a.dy); }))
         return false;
-    tops.assign(begin, end);
+    // The survivors become the tops, and the tops' room the next paint's buffer.
+    tops.swap(arrows_);
+    tops.resize(survivors);
     return true;
 }
 

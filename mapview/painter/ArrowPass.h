@@ -38,7 +38,8 @@ class ArrowPass : public painting::SeriesPass {
 public:
     // An arrow to paint: its start pixel and shape, or kFarArrow in dx and
     // its place among the far arrows of the paint in dy; its colour, its
-    // point's id and X, which orders it against later points.
+    // point's id (kept by a paint without owners: the point's position in
+    // its column) and X, which orders it against later points.
     struct Arrow {
         std::int32_t sx, sy, dx, dy;
         QRgb color;
@@ -201,7 +202,7 @@ private:
     };
 
     painting::OwnerTarget owners_;
-    bool withIds_ = false;  // whether the survivors take their points' ids
+    bool keeping_ = false;  // whether the paint keeps its survivors
     std::vector<QRgb> palette_;
     painting::PixelTable tableX_;
     painting::PixelTable tableY_;

@@ -241,22 +241,30 @@ void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPain
         target.tag = PictureOwners::TagOf(i);
         const PaintTarget to{image, layout, clip, target};
         const bool fromIndex = served && index_->Holds(i);
+        const bool ids = target.bits != nullptr;
         if (s.marks == SeriesMarks::Squares) {
             if (fromIndex) {
-                squares_->PaintTops(to, s, index_->Squares(i));
+                squares_->PaintTops(to, s, index_->Squares(i, s, ids));
                 continue;
             }
             squares_->Paint(to, s, index_->SquaresToKeep(i));
-            index_->Kept(i, true, s.Count());
+            index_->Kept(i, true, s.Count(), ids);
         } else if (fromIndex) {
-            arrows_->PaintTops(to, s, index_->Arrows(i));
+            arrows_->PaintTops(to, s, index_->Arrows(i, s, ids));
         } else {
-            index_->Kept(i, arrows_->Paint(to, s, index_->ArrowsToKeep(i)), s.Count());
+            index_->Kept(i, arrows_->Paint(to, s, index_->ArrowsToKeep(i)), s.Count(), ids);
         }
     }
 }
 
 void ChartPainter::ForgetKeptMarks() { index_->Forget(); }
+
+bool ChartPainter::PaintsFromKept(const QImage& image, const ChartDescription& chart) const
+{
+    const ChartLayout layout =
+        ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(chart.labelFont, chart.separators));
+    return index_->WouldServe(chart, layout, ClipOf(layout, image));
+}
 
 void ChartPainter::PaintAdded(
     QImage& image, const ChartDescription& chart, PictureOwners& owners, const std::vector<int>& firstNew)

@@ -65,6 +65,9 @@ public:
     // The series were changed otherwise than by adding points: what the
     // last whole paint kept is not used again.
     void ForgetKeptMarks();
+    // Whether a Fast Paint of the chart into the image would paint the
+    // marks kept from the last whole one, which costs little more with owners.
+    bool PaintsFromKept(const QImage& image, const ChartDescription& chart) const;
 
 private:
     // The pass that paints a series' marks; none for a series without.

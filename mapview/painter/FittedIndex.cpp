@@ -44,7 +44,7 @@ bool FittedIndex::SameView(const ChartDescription& chart, const ChartLayout& lay
     return true;
 }
 
-bool FittedIndex::Serves(const ChartDescription& chart, const ChartLayout& layout, const Clip& clip)
+bool FittedIndex::WouldServe(const ChartDescription& chart, const ChartLayout& layout, const Clip& clip) const
 {
     if (!SameView(chart, layout, clip))
         return false;
@@ -56,7 +56,12 @@ bool FittedIndex::Serves(const ChartDescription& chart, const ChartLayout& layou
         fresh += chart.series[i].Count() - slots_[i].taken;
         held += slots_[i].taken;
     }
-    if (fresh > kTakenIn + held / 10)
+    return fresh <= kTakenIn + held / 10;
+}
+
+bool FittedIndex::Serves(const ChartDescription& chart, const ChartLayout& layout, const Clip& clip)
+{
+    if (!WouldServe(chart, layout, clip))
         return false;
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].usable)
@@ -76,6 +81,7 @@ void FittedIndex::Restart(const ChartDescription& chart, const ChartLayout& layo
         slot.usable = false;
         slot.taken = chart.series[i].Count();
         slot.columns.clear();
+        slot.organized = false;
         slot.squares.clear();
         slot.arrows.clear();
     }
@@ -92,18 +98,24 @@ int FittedIndex::Margin(const Slot& slot) const
     return reach > kLargestMargin || reach < 0 ? INT32_MAX : reach + ArrowPass::kLargestStamp;
 }
 
-void FittedIndex::Organize(int index, bool complete)
+void FittedIndex::Kept(int index, bool complete, int count, bool ids)
 {
     Slot& slot = slots_[index];
-    const int margin = Margin(slot);
-    slot.usable = complete && margin <= kLargestMargin + ArrowPass::kLargestStamp;
+    slot.taken = count;
+    slot.ids = ids;
+    slot.usable = complete && Margin(slot) <= kLargestMargin + ArrowPass::kLargestStamp;
     slot.listed = slot.usable;
     slot.columns.clear();
+    slot.organized = false;
     if (!slot.usable) {
         slot.squares.clear();
         slot.arrows.clear();
-        return;
     }
+}
+
+void FittedIndex::Organize(Slot& slot) const
+{
+    const int margin = Margin(slot);
     slot.left = clip_.left - margin;
     slot.columns.resize(static_cast<std::size_t>(clip_.right - clip_.left + 1) + 2 * static_cast<std::size_t>(margin));
     // Both lists come in the order in which the pixel columns keep them.
@@ -112,17 +124,16 @@ void FittedIndex::Organize(int index, bool complete)
     for (auto a = slot.arrows.rbegin(); a != slot.arrows.rend(); ++a)
         slot.columns[a->sx - slot.left].push_back(
             {a->x, a->sy, static_cast<std::int16_t>(a->dx), static_cast<std::int16_t>(a->dy), a->color, a->id});
-}
-
-void FittedIndex::Kept(int index, bool complete, int count)
-{
-    slots_[index].taken = count;
-    Organize(index, complete);
+    slot.organized = true;
 }
 
 void FittedIndex::TakeIn(const SeriesDescription& series, Slot& slot)
 {
     const bool squares = series.marks == SeriesMarks::Squares;
+    if (slot.taken < series.Count() && !slot.organized) {
+        TakeIds(slot, series);
+        Organize(slot);
+    }
     if (!squares || series.pointerVisible) {
         for (int id = slot.taken; id < series.Count() && slot.usable; ++id) {
             if (squares)
@@ -226,9 +237,33 @@ void FittedIndex::ListArrows(Slot& slot) const
     });
 }
 
-const std::vector<FittedIndex::TopSquare>& FittedIndex::Squares(int index)
+void FittedIndex::TakeIds(Slot& slot, const SeriesDescription& series)
+{
+    if (slot.ids)
+        return;
+    // Neighbours in the lists mostly share a column.
+    const PointOrder& order = *series.order;
+    const ColumnValues* column = nullptr;
+    double columnX = 0;
+    auto idOf = [&](double x, std::uint32_t position) {
+        if (!column || !(x == columnX)) {
+            column = order.ColumnAt(x);
+            columnX = x;
+        }
+        return column->Id(position);
+    };
+    for (TopSquare& t : slot.squares)
+        t.id = idOf(t.pointX, t.id);
+    for (Arrow& a : slot.arrows)
+        a.id = idOf(a.x, a.id);
+    slot.ids = true;
+}
+
+const std::vector<FittedIndex::TopSquare>& FittedIndex::Squares(int index, const SeriesDescription& series, bool ids)
 {
     Slot& slot = slots_[index];
+    if (ids)
+        TakeIds(slot, series);
     if (!slot.listed) {
         ListSquares(slot);
         slot.listed = true;
@@ -236,9 +271,11 @@ const std::vector<FittedIndex::TopSquare>& FittedIndex::Squares(int index)
     return slot.squares;
 }
 
-const std::vector<FittedIndex::Arrow>& FittedIndex::Arrows(int index)
+const std::vector<FittedIndex::Arrow>& FittedIndex::Arrows(int index, const SeriesDescription& series, bool ids)
 {
     Slot& slot = slots_[index];
+    if (ids)
+        TakeIds(slot, series);
     if (!slot.listed) {
         ListArrows(slot);
         slot.listed = true;

@@ -32,21 +32,25 @@ public:
     // point of its series: the points added since are taken in, unless
     // there are so many that a whole paint costs less.
     bool Serves(const ChartDescription& chart, const ChartLayout& layout, const painting::Clip& clip);
+    // The same without taking anything in.
+    bool WouldServe(const ChartDescription& chart, const ChartLayout& layout, const painting::Clip& clip) const;
     // A whole paint of the view begins; each series' pass then keeps its
     // marks into SquaresToKeep or ArrowsToKeep and says Kept.
     void Restart(const ChartDescription& chart, const ChartLayout& layout, const painting::Clip& clip);
     std::vector<TopSquare>& SquaresToKeep(int slot) { return slots_[slot].squares; }
     std::vector<Arrow>& ArrowsToKeep(int slot) { return slots_[slot].arrows; }
-    // complete: the marks kept are all the series paints, its count points.
-    void Kept(int slot, bool complete, int count);
+    // complete: the marks kept are all the series paints, its count
+    // points; ids: they hold their points' ids, else their positions.
+    void Kept(int slot, bool complete, int count, bool ids);
     // Forgets everything: the next paint is a whole one.
     void Forget() { slots_.clear(); }
 
     // Whether the series in slot is painted from the index.
     bool Holds(int slot) const { return slot < static_cast<int>(slots_.size()) && slots_[slot].usable; }
-    // Its marks: squares in the order of painting, arrows the last painted first.
-    const std::vector<TopSquare>& Squares(int slot);
-    const std::vector<Arrow>& Arrows(int slot);
+    // Its marks: squares in the order of painting, arrows the last painted
+    // first; with their points' ids when asked.
+    const std::vector<TopSquare>& Squares(int slot, const SeriesDescription& series, bool ids);
+    const std::vector<Arrow>& Arrows(int slot, const SeriesDescription& series, bool ids);
 
     // Points added since the index was brought up to date are taken in one
     // by one up to this many, and a tenth of the points held; past that a
@@ -80,17 +84,22 @@ private:
         Look look;
         bool usable = false;
         int taken = 0;  // the points taken in
-        // The pixel column of columns[0], and per pixel column its marks in the order of painting.
+        // The pixel column of columns[0], and per pixel column its marks in
+        // the order of painting; made when the first point is taken in.
         int left = 0;
         std::vector<std::vector<Mark>> columns;
+        bool organized = false;
         // The marks as the passes paint them; made again after a change.
         std::vector<TopSquare> squares;
         std::vector<Arrow> arrows;
         bool listed = false;
+        bool ids = false;  // the lists hold ids, not positions
     };
+    // Finds the ids of the points the lists hold by position.
+    static void TakeIds(Slot& slot, const SeriesDescription& series);
 
-    // Sorts the marks kept into their pixel columns.
-    void Organize(int slot, bool complete);
+    // Sorts the marks listed into their pixel columns, before the first point is taken in.
+    void Organize(Slot& slot) const;
     bool SameView(const ChartDescription& chart, const ChartLayout& layout, const painting::Clip& clip) const;
     // The pixel columns a series' marks can start in lie this far beyond the clip.
     int Margin(const Slot& slot) const;

@@ -54,9 +54,12 @@ void SquarePass::PaintKeeping(const PaintTarget& target, const SeriesDescription
     TakePalette(series, palette_);
     const Grid grid = GridFor(series, target.clip);
     Collect(series, target.layout, grid);
-    if (tops)
+    // Few squares are kept here; many while they are numbered.
+    keep_ = tops;
+    if (tops && listed_.size() <= static_cast<std::size_t>(kDirectMarkerLimit))
         KeepTops(grid, *tops);
     PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
+    keep_ = nullptr;
 }
 
 void SquarePass::PaintListed(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
@@ -83,7 +86,8 @@ void SquarePass::KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const
         if (lastAtCentre_[d.cell] != r + 1)
             continue;
         tops.push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
-            static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, IdOf(d), columnX_[d.column]});
+            static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, owners_.bits ? IdOf(d) : d.k,
+            columnX_[d.column]});
     }
 }
 
@@ -244,6 +248,8 @@ void SquarePass::NumberShownSquares(const Grid& grid)
         total += static_cast<std::uint32_t>(std::popcount(shownBits_[w]));
     }
     shownSquares_.resize(total + 1);
+    if (owners_.bits || keep_)
+        TakeShownIds(grid);
     for (int y = 0; y < grid.height; ++y) {
         std::uint32_t* line = &lastAtCentre_[static_cast<std::size_t>(y) * grid.width];
         for (int x = 0; x < grid.width; ++x) {
@@ -253,8 +259,34 @@ void SquarePass::NumberShownSquares(const Grid& grid)
             const std::uint64_t below = shownBits_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
             const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
             line[x] = r;
-            shownSquares_[r] = {x, y, listed_[v - 1].rgb, owners_.bits ? IdOf(listed_[v - 1]) : 0};
+            shownSquares_[r] = {x, y, listed_[v - 1].rgb, owners_.bits ? shownIds_[r] : 0};
         }
+    }
+}
+
+// The ids of the squares that show, by their new number, and those squares
+// kept when asked: in the order of listing, each column's points come in
+// the order of their positions, which a cursor walks in steps.
+void SquarePass::TakeShownIds(const Grid& grid)
+{
+    const bool ids = owners_.bits != nullptr;
+    shownIds_.resize(shownSquares_.size());
+    std::uint32_t column = kGiven;
+    ColumnValues::IdCursor cursor;
+    std::uint32_t r = 0;
+    for (std::uint32_t v = 1; v <= listed_.size(); ++v) {
+        if (!(shownBits_[v / 64] >> (v % 64) & 1))
+            continue;
+        const Listed& d = listed_[v - 1];
+        if (ids && d.column != column) {
+            column = d.column;
+            cursor = columns_[column]->Ids();
+        }
+        shownIds_[++r] = ids ? cursor[d.k] : 0;
+        if (keep_)
+            keep_->push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
+                static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, ids ? shownIds_[r] : d.k,
+                columnX_[d.column]});
     }
 }
 

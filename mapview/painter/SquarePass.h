@@ -9,6 +9,8 @@
 class SquarePass : public painting::SeriesPass {
 public:
     // A square on top at its centre pixel: what a paint keeps for the next.
+    // Its point: the id, or when the paint recorded no owners, the point's
+    // position in the column of pointX, whose id costs a search.
     struct TopSquare {
         std::int32_t x, y;
         QRgb rgb;
@@ -51,6 +53,7 @@ private:
     void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid);
     void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void NumberShownSquares(const Grid& grid);
+    void TakeShownIds(const Grid& grid);
     void RowMaximum(const Grid& grid);
     void ColumnMaximum(const Grid& grid);
     void Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
@@ -80,6 +83,10 @@ private:
     std::uint32_t IdOf(const Listed& d) const { return d.column == kGiven ? d.k : columns_[d.column]->Id(d.k); }
     // Whether every square listed shows: one at each centre.
     bool allShown_ = false;
+    // Where a paint keeps the squares on top, if anywhere.
+    std::vector<TopSquare>* keep_ = nullptr;
+    // The ids of the shown squares by their new number.
+    std::vector<std::uint32_t> shownIds_;
     std::vector<Listed> listed_;
     // For numbering the shown ranks: which ranks show, and how many show before each word of them.
     std::vector<std::uint64_t> shownBits_;
