@@ -90,8 +90,11 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     paintWhole();
     ASSERT_TRUE(owners.valid);
     // A whole fast paint of the view after each move, by the chart's own
-    // painter: it takes the move's points into the marks it kept.
+    // painter: it takes the move's points into the marks it kept. And the
+    // chart's own kept picture, which a new view paints whole and the next
+    // move again from the marks kept, with their owners.
     QImage whole(641, 505, QImage::Format_RGB32);
+    scene.chart->Picture(641, 505);
     const int moves = Scaled(c.moves);
     int added = 0;
     for (int i = 0; i < moves; ++i) {
@@ -112,6 +115,7 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
         }
         const QImage plain = PlainPicture(*scene.chart, 641, 505);
         ASSERT_TRUE(SamePicture(kept, plain, AfterMove(i + 1)));
+        ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), plain, AfterMove(i + 1) + "_chart"));
         scene.chart->PaintTo(whole);
         ASSERT_TRUE(SamePicture(whole, plain, AfterMove(i + 1) + "_whole"));
     }
