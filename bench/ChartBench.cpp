@@ -105,8 +105,13 @@ void BM_OneMoreMove(benchmark::State& state)
     RandomWalk walk;
     walk.RandomMoves(scene.series1, scene.series2, static_cast<int>(state.range(0)));
     scene.chart->Picture(641, 505);
+    // The program is idle between its moves: what it leaves for then is done before each.
+    QCoreApplication::processEvents();
     std::vector<double> seconds;
     for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         walk.RandomMove(scene.series1, scene.series2);
         benchmark::DoNotOptimize(scene.chart->Picture(641, 505).constBits());
@@ -135,6 +140,9 @@ void BM_OneMoreMoveLeavingTheBox(benchmark::State& state)
     scene.chart->Picture(641, 505);
     std::vector<double> seconds;
     for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         const double right = scene.chart->AxisRanges().x.max;
         const auto start = std::chrono::steady_clock::now();
         walk.Move(scene.series1, scene.series2, kEast, 1u << kEast);

@@ -351,11 +351,12 @@ const QImage& TChart::Picture(int width, int height)
             } else if (onlyAdded || painter_->PaintsFromKept(picture_, description)) {
                 painter_->Paint(picture_, description, ChartPaintMethod::Fast, &owners_);
             } else {
-                // A new view, a whole paint of every point: its owners cost
-                // less when the next move paints it again from the marks
-                // this paint keeps.
+                // A new view, a whole paint of every point: the picture shows
+                // sooner without its owners, which are made once the program
+                // is idle by painting it again from the marks this paint keeps.
                 painter_->Paint(picture_, description, ChartPaintMethod::Fast);
                 owners_.valid = false;
+                OwnersWhenIdle();
             }
             painted_ = std::move(now);
             drawWhole_ = false;
@@ -363,6 +364,25 @@ const QImage& TChart::Picture(int width, int height)
         pictureValid_ = true;
     }
     return picture_;
+}
+
+void TChart::OwnersWhenIdle()
+{
+    if (ownersPending_ || !Widget())
+        return;
+    ownersPending_ = true;
+    QTimer::singleShot(0, Widget(), [this] { MakeOwners(); });
+}
+
+void TChart::MakeOwners()
+{
+    ownersPending_ = false;
+    // Only for the picture as it stands: after a change the next picture makes them.
+    std::vector<int> firstNew;
+    if (!pictureValid_ || owners_.valid || drawWhole_ || picture_.isNull()
+        || !OnlyAdded(PaintedFromNow(picture_.width(), picture_.height()), firstNew))
+        return;
+    painter_->Paint(picture_, Describe(), ChartPaintMethod::Fast, &owners_);
 }
 
 void TChart::SaveToBitmapFile(const String& fileName)

@@ -259,26 +259,27 @@ void FittedIndex::TakeIds(Slot& slot, const SeriesDescription& series)
     slot.ids = true;
 }
 
-const std::vector<FittedIndex::TopSquare>& FittedIndex::Squares(int index, const SeriesDescription& series, bool ids)
+FittedIndex::Slot& FittedIndex::Listed(int index, const SeriesDescription& series, bool ids)
 {
     Slot& slot = slots_[index];
     if (ids)
         TakeIds(slot, series);
     if (!slot.listed) {
-        ListSquares(slot);
+        if (slot.look.marks == SeriesMarks::Squares)
+            ListSquares(slot);
+        else
+            ListArrows(slot);
         slot.listed = true;
     }
-    return slot.squares;
+    return slot;
+}
+
+const std::vector<FittedIndex::TopSquare>& FittedIndex::Squares(int index, const SeriesDescription& series, bool ids)
+{
+    return Listed(index, series, ids).squares;
 }
 
 const std::vector<FittedIndex::Arrow>& FittedIndex::Arrows(int index, const SeriesDescription& series, bool ids)
 {
-    Slot& slot = slots_[index];
-    if (ids)
-        TakeIds(slot, series);
-    if (!slot.listed) {
-        ListArrows(slot);
-        slot.listed = true;
-    }
-    return slot.arrows;
+    return Listed(index, series, ids).arrows;
 }

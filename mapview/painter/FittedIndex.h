@@ -108,6 +108,8 @@ private:
     void TakeArrow(const SeriesDescription& series, Slot& slot, std::uint32_t id);
     // The mark takes its key in pixel column x unless a later mark holds it.
     static void Take(Slot& slot, int x, const Mark& mark);
+    // The slot with its lists made again where they changed, and with ids when asked.
+    Slot& Listed(int slot, const SeriesDescription& series, bool ids);
     void ListSquares(Slot& slot) const;
     void ListArrows(Slot& slot) const;
     // The pixel columns in the order of painting: by X.

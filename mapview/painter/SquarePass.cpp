@@ -248,7 +248,7 @@ void SquarePass::NumberShownSquares(const Grid& grid)
         total += static_cast<std::uint32_t>(std::popcount(shownBits_[w]));
     }
     shownSquares_.resize(total + 1);
-    if (owners_.bits || keep_)
+    if (owners_.bits)
         TakeShownIds(grid);
     for (int y = 0; y < grid.height; ++y) {
         std::uint32_t* line = &lastAtCentre_[static_cast<std::size_t>(y) * grid.width];
@@ -259,9 +259,12 @@ void SquarePass::NumberShownSquares(const Grid& grid)
             const std::uint64_t below = shownBits_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
             const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
             line[x] = r;
-            shownSquares_[r] = {x, y, listed_[v - 1].rgb, owners_.bits ? shownIds_[r] : 0};
+            // Without owners the id is not drawn: it holds the square's place in the list until kept.
+            shownSquares_[r] = {x, y, listed_[v - 1].rgb, owners_.bits ? shownIds_[r] : v - 1};
         }
     }
+    if (keep_ && !owners_.bits)
+        KeepShown(grid);
 }
 
 // The ids of the squares that show, by their new number, and those squares
@@ -269,7 +272,6 @@ void SquarePass::NumberShownSquares(const Grid& grid)
 // the order of their positions, which a cursor walks in steps.
 void SquarePass::TakeShownIds(const Grid& grid)
 {
-    const bool ids = owners_.bits != nullptr;
     shownIds_.resize(shownSquares_.size());
     std::uint32_t column = kGiven;
     ColumnValues::IdCursor cursor;
@@ -278,15 +280,25 @@ void SquarePass::TakeShownIds(const Grid& grid)
         if (!(shownBits_[v / 64] >> (v % 64) & 1))
             continue;
         const Listed& d = listed_[v - 1];
-        if (ids && d.column != column) {
+        if (d.column != column) {
             column = d.column;
             cursor = columns_[column]->Ids();
         }
-        shownIds_[++r] = ids ? cursor[d.k] : 0;
+        shownIds_[++r] = cursor[d.k];
         if (keep_)
             keep_->push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
-                static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, ids ? shownIds_[r] : d.k,
-                columnX_[d.column]});
+                static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, shownIds_[r], columnX_[d.column]});
+    }
+}
+
+// Keeps the shown squares by their points' positions, in the order of painting.
+void SquarePass::KeepShown(const Grid& grid)
+{
+    for (std::size_t r = 1; r < shownSquares_.size(); ++r) {
+        Shown& shown = shownSquares_[r];
+        const Listed& d = listed_[shown.id];
+        keep_->push_back({shown.x + grid.left, shown.y + grid.top, shown.rgb, d.k, columnX_[d.column]});
+        shown.id = 0;
     }
 }
 

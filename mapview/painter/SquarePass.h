@@ -54,6 +54,7 @@ private:
     void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void NumberShownSquares(const Grid& grid);
     void TakeShownIds(const Grid& grid);
+    void KeepShown(const Grid& grid);
     void RowMaximum(const Grid& grid);
     void ColumnMaximum(const Grid& grid);
     void Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
