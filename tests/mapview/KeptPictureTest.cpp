@@ -10,6 +10,7 @@
 #include "support/Pictures.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <cstdlib>
@@ -116,6 +117,9 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
         const QImage plain = PlainPicture(*scene.chart, 641, 505);
         ASSERT_TRUE(SamePicture(kept, plain, AfterMove(i + 1)));
         ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), plain, AfterMove(i + 1) + "_chart"));
+        // Idle after every other move: the chart makes the owners a new view's paint left out.
+        if (i % 2 == 1)
+            QCoreApplication::processEvents();
         scene.chart->PaintTo(whole);
         ASSERT_TRUE(SamePicture(whole, plain, AfterMove(i + 1) + "_whole"));
     }
