@@ -56,7 +56,7 @@ bool FittedIndex::WouldServe(const ChartDescription& chart, const ChartLayout& l
         fresh += chart.series[i].Count() - slots_[i].taken;
         held += slots_[i].taken;
     }
-    return fresh <= kTakenIn + held / 10;
+    return fresh <= kTakenIn + held / 64;
 }
 
 bool FittedIndex::Serves(const ChartDescription& chart, const ChartLayout& layout, const Clip& clip)

@@ -53,9 +53,9 @@ public:
     const std::vector<Arrow>& Arrows(int slot, const SeriesDescription& series, bool ids);
 
     // Points added since the index was brought up to date are taken in one
-    // by one up to this many, and a tenth of the points held; past that a
-    // whole paint is cheaper.
-    static constexpr int kTakenIn = 65536;
+    // by one, at some 200 ns each, up to this many and a sixty-fourth of the
+    // points held; past that a whole paint is cheaper.
+    static constexpr int kTakenIn = 16384;
 
 private:
     // What the marks on top depend on, of a series.
