@@ -1,6 +1,7 @@
 // How fast the map view draws and grows. Scenes are random walks of N moves
 // (fixtures/mapview/RandomWalk.h) on a 641 x 505 view set up as the main form's.
 
+#include "DirectionSteps.h"
 #include "MapScene.h"
 #include "PrivateRuntime.h"
 #include "RandomWalk.h"
@@ -104,14 +105,53 @@ void BM_OneMoreMove(benchmark::State& state)
     RandomWalk walk;
     walk.RandomMoves(scene.series1, scene.series2, static_cast<int>(state.range(0)));
     scene.chart->Picture(641, 505);
+    // The program is idle between its moves: what it leaves for then is done before each.
+    QCoreApplication::processEvents();
     std::vector<double> seconds;
     for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         walk.RandomMove(scene.series1, scene.series2);
         benchmark::DoNotOptimize(scene.chart->Picture(641, 505).constBits());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         seconds.push_back(took.count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_ms"] = seconds[seconds.size() / 2] * 1e3;
+    state.counters["slowest_ms"] = seconds.back() * 1e3;
+}
+
+// One more move on a map of N moves that widens the fitted range, as the
+// view sees it: the move's points added and the picture drawn whole in
+// the new range. The walk first goes out to the east edge of the map
+// unmeasured; from there every move east widens the range.
+void BM_OneMoreMoveLeavingTheBox(benchmark::State& state)
+{
+    constexpr int kEast = 4;
+    MapScene scene;
+    scene.Start();
+    RandomWalk walk;
+    walk.RandomMoves(scene.series1, scene.series2, static_cast<int>(state.range(0)));
+    while (walk.X() + kDirectionSteps[kEast].stepX <= scene.chart->AxisRanges().x.max)
+        walk.Move(scene.series1, scene.series2, kEast, 1u << kEast);
+    scene.chart->Picture(641, 505);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const double right = scene.chart->AxisRanges().x.max;
+        const auto start = std::chrono::steady_clock::now();
+        walk.Move(scene.series1, scene.series2, kEast, 1u << kEast);
+        benchmark::DoNotOptimize(scene.chart->Picture(641, 505).constBits());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds.push_back(took.count());
+        if (!(scene.chart->AxisRanges().x.max > right))
+            state.SkipWithError("the move did not widen the range");
     }
     std::sort(seconds.begin(), seconds.end());
     state.counters["median_ms"] = seconds[seconds.size() / 2] * 1e3;
@@ -233,6 +273,7 @@ BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);
 BENCHMARK(BM_RepaintCached)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFittedKept)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneMoreMove)->Arg(100000)->Arg(1000000)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneMoreMoveLeavingTheBox)->Arg(1000000)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddWest)->Apply(Sizes);
 BENCHMARK(BM_AddSouth)->Apply(Sizes);
 BENCHMARK(BM_AddRandomWalk)->Apply(Sizes);

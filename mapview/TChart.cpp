@@ -220,6 +220,7 @@ void TChart::SetNumberSeparators(const NumberSeparators& separators)
 void TChart::AddSeries(TChartSeries* series)
 {
     series_.push_back(series);
+    painter_->ForgetKeptMarks();
     drawWhole_ = true;
     Invalidate();
 }
@@ -227,6 +228,7 @@ void TChart::AddSeries(TChartSeries* series)
 void TChart::RemoveSeries(TChartSeries* series)
 {
     series_.erase(std::remove(series_.begin(), series_.end(), series), series_.end());
+    painter_->ForgetKeptMarks();
     drawWhole_ = true;
     Invalidate();
 }
@@ -342,16 +344,45 @@ const QImage& TChart::Picture(int width, int height)
         if (!picture_.isNull()) {
             PaintedFrom now = PaintedFromNow(width, height);
             std::vector<int> firstNew;
-            if (!drawWhole_ && owners_.valid && OnlyAdded(now, firstNew))
-                painter_->PaintAdded(picture_, Describe(), owners_, firstNew);
-            else
-                painter_->Paint(picture_, Describe(), ChartPaintMethod::Fast, &owners_);
+            const ChartDescription description = Describe();
+            const bool onlyAdded = !drawWhole_ && OnlyAdded(now, firstNew);
+            if (onlyAdded && owners_.valid) {
+                painter_->PaintAdded(picture_, description, owners_, firstNew);
+            } else if (onlyAdded || painter_->PaintsFromKept(picture_, description)) {
+                painter_->Paint(picture_, description, ChartPaintMethod::Fast, &owners_);
+            } else {
+                // A new view, a whole paint of every point: the picture shows
+                // sooner without its owners, which are made once the program
+                // is idle by painting it again from the marks this paint keeps.
+                painter_->Paint(picture_, description, ChartPaintMethod::Fast);
+                owners_.valid = false;
+                OwnersWhenIdle();
+            }
             painted_ = std::move(now);
             drawWhole_ = false;
         }
         pictureValid_ = true;
     }
     return picture_;
+}
+
+void TChart::OwnersWhenIdle()
+{
+    if (ownersPending_ || !Widget())
+        return;
+    ownersPending_ = true;
+    QTimer::singleShot(0, Widget(), [this] { MakeOwners(); });
+}
+
+void TChart::MakeOwners()
+{
+    ownersPending_ = false;
+    // Only for the picture as it stands: after a change the next picture makes them.
+    std::vector<int> firstNew;
+    if (!pictureValid_ || owners_.valid || drawWhole_ || picture_.isNull()
+        || !OnlyAdded(PaintedFromNow(picture_.width(), picture_.height()), firstNew))
+        return;
+    painter_->Paint(picture_, Describe(), ChartPaintMethod::Fast, &owners_);
 }
 
 void TChart::SaveToBitmapFile(const String& fileName)

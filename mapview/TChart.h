@@ -155,6 +155,11 @@ private:
     QImage picture_;
     bool pictureValid_ = false;
     PictureOwners owners_;
+    // A whole paint of a new view leaves the owners to be made once the
+    // program is idle; the next move makes them if it comes first.
+    void OwnersWhenIdle();
+    void MakeOwners();
+    bool ownersPending_ = false;
     PaintedFrom painted_;
     // Set by a zoom, a scroll, an undo, a change of series or of the look:
     // the next picture is drawn whole.

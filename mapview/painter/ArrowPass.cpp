@@ -331,9 +331,9 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const SeriesDescription& ser
     auto colorOf = [&](std::uint32_t p) {
         return indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
     };
-    // Ids only name the owners.
+    // Ids name the owners; without them the kept arrows take their points' positions.
     auto cursor = values.Ids();
-    auto idOf = [&](std::uint32_t p) { return owners_.bits ? cursor[latest[p]] : 0; };
+    auto idOf = [&](std::uint32_t p) { return owners_.bits ? cursor[latest[p]] : keeping_ ? latest[p] : 0; };
     std::uint64_t* const seen = seen_.data();
     Arrow* const out = arrows_.data();
     for (std::size_t i = columnStarts_[column + 1]; i-- > columnStarts_[column];) {
@@ -348,10 +348,10 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const SeriesDescription& ser
                 farArrows_.push_back({walk.mx.ExactPixel(x), walk.my.ExactPixel(ys[p]), walk.mx.ExactPixel(exs[p]),
                     walk.my.ExactPixel(eys[p])});
                 out[survivors++] = {
-                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(p), idOf(p)};
+                    sx, sy, kFarArrow, static_cast<std::int32_t>(farArrows_.size() - 1), colorOf(p), idOf(p), x};
             } else {
                 out[survivors++] = {sx, sy, static_cast<std::int32_t>(PixelStep(sx, ex)),
-                    static_cast<std::int32_t>(PixelStep(sy, ey)), colorOf(p), idOf(p)};
+                    static_cast<std::int32_t>(PixelStep(sy, ey)), colorOf(p), idOf(p), x};
             }
             continue;
         }
@@ -371,7 +371,7 @@ std::size_t ArrowPass::KeepLatest(const Walk& walk, const SeriesDescription& ser
             if (!shapes_.Insert(key))
                 continue;
         }
-        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(p), idOf(p)};
+        out[survivors++] = {sx, c.sy, c.dx, c.dy, colorOf(p), idOf(p), x};
     }
     return survivors;
 }
@@ -459,7 +459,7 @@ std::size_t ArrowPass::KeepPixelColumn(const SeriesDescription& series, const Wa
     return survivors;
 }
 
-void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, std::size_t survivors)
+void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, const Arrow* arrows, std::size_t count)
 {
     // The pixels are taken before any painter opens on the image.
     QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
@@ -467,9 +467,9 @@ void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, std::size_t surv
     std::unique_ptr<QPainter> painter;
     const Clip& clip = walk.clip;
     const QRect view = clip.Rect();
-    for (std::size_t i = survivors; i-- > 0;) {
-        const Arrow& arrow = arrows_[i];
-        if (arrow.dx != kFarArrow && std::abs(arrow.dx) <= kLargestStamp && std::abs(arrow.dy) <= kLargestStamp) {
+    for (std::size_t i = count; i-- > 0;) {
+        const Arrow& arrow = arrows[i];
+        if (arrow.dx != kFarArrow && Stamped(arrow.dx, arrow.dy)) {
             Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
             continue;
         }
@@ -507,9 +507,45 @@ void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, std::size_t surv
 void ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series)
 {
     owners_ = target.owners;
+    keeping_ = false;
     if (series.Count() == 0)
         return;
     const Walk walk = Prepare(series, target.layout, target.clip);
+    const std::size_t survivors = Survivors(series, walk);
+    PaintSurvivors(target.image, walk, arrows_.data(), survivors);
+}
+
+bool ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series, std::vector<Arrow>& tops)
+{
+    owners_ = target.owners;
+    keeping_ = true;
+    tops.clear();
+    if (series.Count() == 0)
+        return true;
+    const Walk walk = Prepare(series, target.layout, target.clip);
+    const std::size_t survivors = Survivors(series, walk);
+    PaintSurvivors(target.image, walk, arrows_.data(), survivors);
+    const Arrow* const begin = arrows_.data();
+    const Arrow* const end = begin + survivors;
+    if (!std::all_of(begin, end, [](const Arrow& a) { return a.dx != kFarArrow && Stamped(a.dx, a.dy); }))
+        return false;
+    // The survivors become the tops, and the tops' room the next paint's buffer.
+    tops.swap(arrows_);
+    tops.resize(survivors);
+    return true;
+}
+
+void ArrowPass::PaintTops(const PaintTarget& target, const SeriesDescription& series, const std::vector<Arrow>& tops)
+{
+    owners_ = target.owners;
+    if (tops.empty())
+        return;
+    const Walk walk = Prepare(series, target.layout, target.clip);
+    PaintSurvivors(target.image, walk, tops.data(), tops.size());
+}
+
+std::size_t ArrowPass::Survivors(const SeriesDescription& series, const Walk& walk)
+{
     ListColumns(series, walk);
     farArrows_.clear();
     std::size_t survivors = 0;  // arrows_ is a buffer that only grows: its first survivors count
@@ -522,7 +558,7 @@ void ArrowPass::Paint(const PaintTarget& target, const SeriesDescription& series
         survivors = KeepPixelColumn(series, walk, first, end, sx, survivors);
         end = first;
     }
-    PaintSurvivors(target.image, walk, survivors);
+    return survivors;
 }
 
 void ArrowPass::Add(

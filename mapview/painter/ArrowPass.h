@@ -8,6 +8,7 @@
 #include <QImage>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -35,7 +36,32 @@ void DrawExactArrow(QPainter& painter, const ExactArrow& arrow, const QRect& vie
 
 class ArrowPass : public painting::SeriesPass {
 public:
+    // An arrow to paint: its start pixel and shape, or kFarArrow in dx and
+    // its place among the far arrows of the paint in dy; its colour, its
+    // point's id (kept by a paint without owners: the point's position in
+    // its column) and X, which orders it against later points.
+    struct Arrow {
+        std::int32_t sx, sy, dx, dy;
+        QRgb color;
+        std::uint32_t id;
+        double x;
+    };
+    static constexpr std::int32_t kFarArrow = INT32_MIN;
+
     void Paint(const painting::PaintTarget& target, const SeriesDescription& series) override;
+    // The same, and the arrows on top of each start pixel and shape, the
+    // last painted first, into tops; false when some arrow is drawn
+    // otherwise than by a stamp (too long, or too far off), and tops are
+    // then not all there is to paint.
+    bool Paint(const painting::PaintTarget& target, const SeriesDescription& series, std::vector<Arrow>& tops);
+    // Paints such arrows, the last painted first, as Paint would paint them.
+    void PaintTops(
+        const painting::PaintTarget& target, const SeriesDescription& series, const std::vector<Arrow>& tops);
+    // Whether an arrow of this shape is painted by a stamp.
+    static bool Stamped(std::int64_t dx, std::int64_t dy)
+    {
+        return std::abs(dx) <= kLargestStamp && std::abs(dy) <= kLargestStamp;
+    }
     void Add(const painting::PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series,
         int firstNew) override;
 
@@ -64,15 +90,6 @@ private:
         std::ptrdiff_t stride = 0;
         std::vector<Span> spans;
     };
-    // An arrow to paint: its start pixel and shape, or kFarArrow in dx and
-    // its place in farArrows_ in dy.
-    struct Arrow {
-        std::int32_t sx, sy, dx, dy;
-        QRgb color;
-        std::uint32_t id;
-    };
-    static constexpr std::int32_t kFarArrow = INT32_MIN;
-
     // An arrow that may show, read from a column: its start row and shape,
     // or kOddShape in dx when its ends lie far off or its shape is larger
     // than 16 bits, and its place in the column.
@@ -104,7 +121,10 @@ private:
     // Appends the candidates not covered by a later one to arrows_; returns the new number of survivors.
     std::size_t KeepPixelColumn(const SeriesDescription& series, const Walk& walk, std::size_t first, std::size_t end,
         int sx, std::size_t survivors);
-    void PaintSurvivors(QImage& image, const Walk& walk, std::size_t survivors);
+    // Lists the survivors in arrows_; returns their number.
+    std::size_t Survivors(const SeriesDescription& series, const Walk& walk);
+    // Paints arrows[0 .. count - 1], the last first.
+    void PaintSurvivors(QImage& image, const Walk& walk, const Arrow* arrows, std::size_t count);
 
     // Appends the column's arrows that can show, in the order of painting, to candidates_.
     template <class Y, class EX, class EY>
@@ -182,6 +202,7 @@ private:
     };
 
     painting::OwnerTarget owners_;
+    bool keeping_ = false;  // whether the paint keeps its survivors
     std::vector<QRgb> palette_;
     painting::PixelTable tableX_;
     painting::PixelTable tableY_;

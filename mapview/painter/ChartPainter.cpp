@@ -1,6 +1,7 @@
 #include "ChartPainter.h"
 
 #include "ArrowPass.h"
+#include "FittedIndex.h"
 #include "Marks.h"
 #include "PaintSupport.h"
 #include "SquarePass.h"
@@ -185,7 +186,10 @@ LabelMetrics MetricsOf(const QFont& font, const NumberSeparators& separators)
     return metrics;
 }
 
-ChartPainter::ChartPainter() : squares_(std::make_unique<SquarePass>()), arrows_(std::make_unique<ArrowPass>()) {}
+ChartPainter::ChartPainter()
+    : squares_(std::make_unique<SquarePass>()), arrows_(std::make_unique<ArrowPass>()),
+      index_(std::make_unique<FittedIndex>())
+{}
 ChartPainter::~ChartPainter() = default;
 
 void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPaintMethod method, PictureOwners* owners)
@@ -225,14 +229,41 @@ void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPain
         }
         return;
     }
+    // The marks on top, kept from the last whole paint of this view, serve
+    // while the view stays; else this paint keeps them anew.
+    const bool served = index_->Serves(chart, layout, clip);
+    if (!served)
+        index_->Restart(chart, layout, clip);
     for (int i = 0; i < SeriesCount(chart); ++i) {
         const SeriesDescription& s = chart.series[i];
-        SeriesPass* pass = PassFor(s.marks);
-        if (!s.active || !pass)
+        if (!s.active || !PassFor(s.marks))
             continue;
         target.tag = PictureOwners::TagOf(i);
-        pass->Paint({image, layout, clip, target}, s);
+        const PaintTarget to{image, layout, clip, target};
+        const bool fromIndex = served && index_->Holds(i);
+        const bool ids = target.bits != nullptr;
+        if (s.marks == SeriesMarks::Squares) {
+            if (fromIndex) {
+                squares_->PaintTops(to, s, index_->Squares(i, s, ids));
+                continue;
+            }
+            squares_->Paint(to, s, index_->SquaresToKeep(i));
+            index_->Kept(i, true, s.Count(), ids);
+        } else if (fromIndex) {
+            arrows_->PaintTops(to, s, index_->Arrows(i, s, ids));
+        } else {
+            index_->Kept(i, arrows_->Paint(to, s, index_->ArrowsToKeep(i)), s.Count(), ids);
+        }
     }
+}
+
+void ChartPainter::ForgetKeptMarks() { index_->Forget(); }
+
+bool ChartPainter::PaintsFromKept(const QImage& image, const ChartDescription& chart) const
+{
+    const ChartLayout layout =
+        ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(chart.labelFont, chart.separators));
+    return index_->WouldServe(chart, layout, ClipOf(layout, image));
 }
 
 void ChartPainter::PaintAdded(

@@ -15,7 +15,9 @@
 // Two methods give the same pixels: Plain paints every square and arrow in
 // index order with QPainter; Fast skips what cannot show and composes the
 // rest directly in the image's pixels, a pass for each kind of series
-// (SquarePass.h, ArrowPass.h). Plain exists to check Fast against.
+// (SquarePass.h, ArrowPass.h); a repaint of the view last painted whole
+// paints only the marks on top that it kept (FittedIndex.h). Plain exists
+// to check Fast against.
 
 #include "ChartDescription.h"
 #include "PictureOwners.h"
@@ -30,6 +32,7 @@
 
 class SquarePass;
 class ArrowPass;
+class FittedIndex;
 namespace painting {
 class SeriesPass;
 }
@@ -59,10 +62,19 @@ public:
     void PaintAdded(
         QImage& image, const ChartDescription& chart, PictureOwners& owners, const std::vector<int>& firstNew);
 
+    // The series were changed otherwise than by adding points: what the
+    // last whole paint kept is not used again.
+    void ForgetKeptMarks();
+    // Whether a Fast Paint of the chart into the image would paint the
+    // marks kept from the last whole one, which costs little more with owners.
+    bool PaintsFromKept(const QImage& image, const ChartDescription& chart) const;
+
 private:
     // The pass that paints a series' marks; none for a series without.
     painting::SeriesPass* PassFor(SeriesMarks marks) const;
 
     std::unique_ptr<SquarePass> squares_;
     std::unique_ptr<ArrowPass> arrows_;
+    // The marks on top at each pixel of the last view painted whole.
+    std::unique_ptr<FittedIndex> index_;
 };

@@ -37,17 +37,37 @@ void SlidingMax(const std::uint32_t* in, std::uint32_t* out, int n, int w, std::
 // maximum), and fill the pixel with that square's border or inside.
 void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& series)
 {
+    PaintKeeping(target, series, nullptr);
+}
+
+void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>& tops)
+{
+    tops.clear();
+    PaintKeeping(target, series, &tops);
+}
+
+void SquarePass::PaintKeeping(const PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>* tops)
+{
     owners_ = target.owners;
     if (!series.pointerVisible || series.Count() == 0)
         return;
     TakePalette(series, palette_);
     const Grid grid = GridFor(series, target.clip);
     Collect(series, target.layout, grid);
+    // Few squares are kept here; many while they are numbered.
+    keep_ = tops;
+    if (tops && listed_.size() <= static_cast<std::size_t>(kDirectMarkerLimit))
+        KeepTops(grid, *tops);
+    PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
+    keep_ = nullptr;
+}
+
+void SquarePass::PaintListed(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
+{
     if (listed_.empty())
         return;
-    const QRgb pen = ToQRgb(series.penColor);
     if (listed_.size() <= static_cast<std::size_t>(kDirectMarkerLimit)) {
-        PaintDirectly(target.image, grid, pen, target.clip);
+        PaintDirectly(image, grid, pen, clip);
         ClearGrid();
         return;
     }
@@ -55,7 +75,37 @@ void SquarePass::Paint(const PaintTarget& target, const SeriesDescription& serie
     RowMaximum(grid);
     ClearGrid();
     ColumnMaximum(grid);
-    Fill(target.image, grid, pen, target.clip);
+    Fill(image, grid, pen, clip);
+}
+
+void SquarePass::KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const
+{
+    // The last square listed at each centre is the one on top there.
+    for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+        const Listed& d = listed_[r];
+        if (lastAtCentre_[d.cell] != r + 1)
+            continue;
+        tops.push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
+            static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, owners_.bits ? IdOf(d) : d.k,
+            columnX_[d.column]});
+    }
+}
+
+void SquarePass::PaintTops(
+    const PaintTarget& target, const SeriesDescription& series, const std::vector<TopSquare>& tops)
+{
+    owners_ = target.owners;
+    if (!series.pointerVisible || tops.empty())
+        return;
+    const Grid grid = GridFor(series, target.clip);
+    listed_.clear();
+    for (const TopSquare& t : tops) {
+        const std::uint32_t cell = static_cast<std::uint32_t>(t.y - grid.top) * grid.width + (t.x - grid.left);
+        listed_.push_back({cell, t.rgb, kGiven, t.id});
+        lastAtCentre_[cell] = static_cast<std::uint32_t>(listed_.size());
+    }
+    allShown_ = true;
+    PaintListed(target.image, grid, ToQRgb(series.penColor), target.clip);
 }
 
 SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip& clip)
@@ -90,10 +140,10 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
     const PixelTable::Lookup ty = series.y.hasNumbers && tableY_.Cover(my, series.y.min, series.y.max, series.Count())
         ? tableY_.View()
         : PixelTable::Lookup{};
-    const bool withIds = owners_.bits != nullptr;  // ids only name the owners
     std::uint32_t* const lastAtCentre = lastAtCentre_.data();
     const QRgb* const palette = palette_.data();
     listed_.clear();
+    allShown_ = false;
     columns_.clear();
     columnX_.clear();
     series.order->ForEachColumn(std::min(a, b), std::max(a, b), [&](double x, const ColumnValues& values) {
@@ -111,7 +161,6 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
             continue;
         const std::uint8_t* indexes = values.SmallColors() ? values.PlaceColorIndexes() : nullptr;
         const TColor* colors = indexes ? nullptr : values.PlaceColors();
-        auto ids = withIds ? values.Ids() : ColumnValues::IdCursor();
         const AxisMapping mapping = my;
         WithNumbers(values, fields, [&](const auto* ys, const auto*, const auto*) {
             ForEachShown(values, [&](std::uint32_t p, std::uint32_t k) {
@@ -121,7 +170,7 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
                 const std::uint32_t cell = static_cast<std::uint32_t>(cy) * grid.width + cx;
                 const QRgb rgb = indexes ? palette[indexes[p]] : ToQRgb(DrawColor(series, colors[p]));
                 // The grid takes the rank; its colour and id are listed, in order.
-                listed_.push_back({cell, rgb, withIds ? ids[k] : 0});
+                listed_.push_back({cell, rgb, static_cast<std::uint32_t>(c), k});
                 lastAtCentre[cell] = static_cast<std::uint32_t>(listed_.size());
             });
         });
@@ -143,7 +192,7 @@ void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const 
         const PixelBox whole = SquareBox(x, y, size);
         if (owners_.bits) {
             for (int yy = y0; yy <= y1; ++yy)
-                std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
+                std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | IdOf(listed_[r]));
         }
         for (int yy = y0; yy <= y1; ++yy) {
             QRgb* row = px.Row(yy);
@@ -177,6 +226,16 @@ void SquarePass::ClearGrid()
 // many squares were walked.
 void SquarePass::NumberShownSquares(const Grid& grid)
 {
+    if (allShown_) {
+        // Numbered already: each rank is the square's place in the list.
+        shownSquares_.resize(listed_.size() + 1);
+        for (std::uint32_t r = 0; r < listed_.size(); ++r) {
+            const Listed& d = listed_[r];
+            shownSquares_[r + 1] = {static_cast<int>(d.cell % grid.width), static_cast<int>(d.cell / grid.width), d.rgb,
+                owners_.bits ? IdOf(d) : 0};
+        }
+        return;
+    }
     const std::size_t words = listed_.size() / 64 + 1;
     shownBits_.assign(words, 0);
     for (std::uint32_t v : lastAtCentre_)
@@ -189,6 +248,8 @@ void SquarePass::NumberShownSquares(const Grid& grid)
         total += static_cast<std::uint32_t>(std::popcount(shownBits_[w]));
     }
     shownSquares_.resize(total + 1);
+    if (owners_.bits)
+        TakeShownIds(grid);
     for (int y = 0; y < grid.height; ++y) {
         std::uint32_t* line = &lastAtCentre_[static_cast<std::size_t>(y) * grid.width];
         for (int x = 0; x < grid.width; ++x) {
@@ -198,8 +259,46 @@ void SquarePass::NumberShownSquares(const Grid& grid)
             const std::uint64_t below = shownBits_[v / 64] & ((std::uint64_t{2} << (v % 64)) - 1);
             const std::uint32_t r = shownBefore_[v / 64] + static_cast<std::uint32_t>(std::popcount(below));
             line[x] = r;
-            shownSquares_[r] = {x, y, listed_[v - 1].rgb, listed_[v - 1].id};
+            // Without owners the id is not drawn: it holds the square's place in the list until kept.
+            shownSquares_[r] = {x, y, listed_[v - 1].rgb, owners_.bits ? shownIds_[r] : v - 1};
         }
+    }
+    if (keep_ && !owners_.bits)
+        KeepShown(grid);
+}
+
+// The ids of the squares that show, by their new number, and those squares
+// kept when asked: in the order of listing, each column's points come in
+// the order of their positions, which a cursor walks in steps.
+void SquarePass::TakeShownIds(const Grid& grid)
+{
+    shownIds_.resize(shownSquares_.size());
+    std::uint32_t column = kGiven;
+    ColumnValues::IdCursor cursor;
+    std::uint32_t r = 0;
+    for (std::uint32_t v = 1; v <= listed_.size(); ++v) {
+        if (!(shownBits_[v / 64] >> (v % 64) & 1))
+            continue;
+        const Listed& d = listed_[v - 1];
+        if (d.column != column) {
+            column = d.column;
+            cursor = columns_[column]->Ids();
+        }
+        shownIds_[++r] = cursor[d.k];
+        if (keep_)
+            keep_->push_back({static_cast<std::int32_t>(d.cell % grid.width) + grid.left,
+                static_cast<std::int32_t>(d.cell / grid.width) + grid.top, d.rgb, shownIds_[r], columnX_[d.column]});
+    }
+}
+
+// Keeps the shown squares by their points' positions, in the order of painting.
+void SquarePass::KeepShown(const Grid& grid)
+{
+    for (std::size_t r = 1; r < shownSquares_.size(); ++r) {
+        Shown& shown = shownSquares_[r];
+        const Listed& d = listed_[shown.id];
+        keep_->push_back({shown.x + grid.left, shown.y + grid.top, shown.rgb, d.k, columnX_[d.column]});
+        shown.id = 0;
     }
 }
 

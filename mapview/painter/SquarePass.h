@@ -8,7 +8,22 @@
 
 class SquarePass : public painting::SeriesPass {
 public:
+    // A square on top at its centre pixel: what a paint keeps for the next.
+    // Its point: the id, or when the paint recorded no owners, the point's
+    // position in the column of pointX, whose id costs a search.
+    struct TopSquare {
+        std::int32_t x, y;
+        QRgb rgb;
+        std::uint32_t id;
+        double pointX;  // orders it against later points
+    };
+
     void Paint(const painting::PaintTarget& target, const SeriesDescription& series) override;
+    // The same, and the squares on top at each centre, in the order of painting, into tops.
+    void Paint(const painting::PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>& tops);
+    // Paints squares each alone at its centre, in the order given, as Paint would paint them.
+    void PaintTops(
+        const painting::PaintTarget& target, const SeriesDescription& series, const std::vector<TopSquare>& tops);
     void Add(const painting::PaintTarget& target, const ChartDescription& chart, const SeriesDescription& series,
         int firstNew) override;
 
@@ -29,9 +44,17 @@ private:
 
     // The stages of Paint, in order (see the plan there).
     Grid GridFor(const SeriesDescription& series, const Clip& clip);
+    // Paint with tops, or without when it is null.
+    void PaintKeeping(
+        const painting::PaintTarget& target, const SeriesDescription& series, std::vector<TopSquare>* tops);
+    void KeepTops(const Grid& grid, std::vector<TopSquare>& tops) const;
+    // The stages after the squares are listed.
+    void PaintListed(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void Collect(const SeriesDescription& series, const ChartLayout& layout, const Grid& grid);
     void PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
     void NumberShownSquares(const Grid& grid);
+    void TakeShownIds(const Grid& grid);
+    void KeepShown(const Grid& grid);
     void RowMaximum(const Grid& grid);
     void ColumnMaximum(const Grid& grid);
     void Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& clip);
@@ -48,11 +71,23 @@ private:
     // none; after numbering, that square's new number.
     std::vector<std::uint32_t> lastAtCentre_;
     // The squares that can show, in index order: a square's rank less one is its place.
+    // Its point is the one at position k of columns_[column], or, when
+    // column is kGiven, the one with id k: ids are found for the squares
+    // that show alone.
     struct Listed {
         std::uint32_t cell;
         QRgb rgb;
-        std::uint32_t id;
+        std::uint32_t column;
+        std::uint32_t k;
     };
+    static constexpr std::uint32_t kGiven = 0xFFFFFFFFu;
+    std::uint32_t IdOf(const Listed& d) const { return d.column == kGiven ? d.k : columns_[d.column]->Id(d.k); }
+    // Whether every square listed shows: one at each centre.
+    bool allShown_ = false;
+    // Where a paint keeps the squares on top, if anywhere.
+    std::vector<TopSquare>* keep_ = nullptr;
+    // The ids of the shown squares by their new number.
+    std::vector<std::uint32_t> shownIds_;
     std::vector<Listed> listed_;
     // For numbering the shown ranks: which ranks show, and how many show before each word of them.
     std::vector<std::uint64_t> shownBits_;

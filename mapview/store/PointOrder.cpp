@@ -157,3 +157,17 @@ PointOrder::Place PointOrder::At(int index) const
     }
     return {kNone, 0};
 }
+
+const ColumnValues* PointOrder::ColumnAt(double x) const
+{
+    for (std::uint32_t node = root_; node != kNone;) {
+        const Node& n = nodes_[node];
+        if (Less(x, n.x))
+            node = n.left;
+        else if (Less(n.x, x))
+            node = n.right;
+        else
+            return &n.values;
+    }
+    return nullptr;
+}

@@ -68,6 +68,9 @@ public:
 
     const ColorPalette& Palette() const { return palette_; }
 
+    // The column whose X is x, or null.
+    const ColumnValues* ColumnAt(double x) const;
+
     // Calls f(x, values) for each column with lo <= x <= hi, in ascending X;
     // points within a column are in the order of adding. A NaN X sorts after
     // every number.

@@ -10,6 +10,7 @@
 #include "support/Pictures.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <cstdlib>
@@ -81,8 +82,20 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     ChartPainter painter;
     PictureOwners owners;
     QImage kept(641, 505, QImage::Format_RGB32);
-    painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+    // Each whole paint twice: the second paints the marks the first kept,
+    // and the moves after it are painted over its owners.
+    auto paintWhole = [&] {
+        for (int twice = 0; twice < 2; ++twice)
+            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+    };
+    paintWhole();
     ASSERT_TRUE(owners.valid);
+    // A whole fast paint of the view after each move, by the chart's own
+    // painter: it takes the move's points into the marks it kept. And the
+    // chart's own kept picture, which a new view paints whole and the next
+    // move again from the marks kept, with their owners.
+    QImage whole(641, 505, QImage::Format_RGB32);
+    scene.chart->Picture(641, 505);
     const int moves = Scaled(c.moves);
     int added = 0;
     for (int i = 0; i < moves; ++i) {
@@ -99,9 +112,16 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
             painter.PaintAdded(kept, scene.chart->Describe(), owners, counts);
             ++added;
         } else {
-            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+            paintWhole();
         }
-        ASSERT_TRUE(SamePicture(kept, PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
+        const QImage plain = PlainPicture(*scene.chart, 641, 505);
+        ASSERT_TRUE(SamePicture(kept, plain, AfterMove(i + 1)));
+        ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), plain, AfterMove(i + 1) + "_chart"));
+        // Idle after every other move: the chart makes the owners a new view's paint left out.
+        if (i % 2 == 1)
+            QCoreApplication::processEvents();
+        scene.chart->PaintTo(whole);
+        ASSERT_TRUE(SamePicture(whole, plain, AfterMove(i + 1) + "_whole"));
     }
     EXPECT_GT(added, 0) << "no move left the ranges as they were";
 }

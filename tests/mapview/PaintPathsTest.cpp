@@ -8,6 +8,7 @@
 #include "SplitMix64.h"
 #include "mapview/painter/ArrowPass.h"
 #include "mapview/painter/ChartPainter.h"
+#include "mapview/painter/FittedIndex.h"
 #include "mapview/painter/PaintSupport.h"
 #include "mapview/painter/SquarePass.h"
 #include "support/Pictures.h"
@@ -35,12 +36,18 @@ QImage Draw(const TChart& chart, ChartPaintMethod method, int width, int height)
 using testing_support::SamePicture;
 using testing_support::WritePictures;
 
-// The fast drawing is the actual picture, the plain one the expected.
+// The fast drawing is the actual picture, the plain one the expected: a
+// whole paint, and a second one of the same view from the marks it kept.
 ::testing::AssertionResult FastEqualsPlain(const TChart& chart, int width, int height, const std::string& what = {})
 {
     const QImage plain = Draw(chart, ChartPaintMethod::Plain, width, height);
-    const QImage fast = Draw(chart, ChartPaintMethod::Fast, width, height);
-    return SamePicture(fast, plain, what);
+    for (const char* paint : {"whole", "kept"}) {
+        const QImage fast = Draw(chart, ChartPaintMethod::Fast, width, height);
+        const std::string name = what.empty() ? std::string(paint) : what + "_" + paint;
+        if (::testing::AssertionResult same = SamePicture(fast, plain, name); !same)
+            return same << " (" << paint << ")";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // A place on the whole-number lattice of the start range, row by row, that
@@ -347,6 +354,49 @@ INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
         StraightMoves("straight_north_1300", 1300, 1, 0), StraightMoves("straight_north_1300_zoomed", 1300, 1, 60),
         StraightMoves("straight_east_1700", 1700, 4, 0)),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// Points added between two whole paints of one view are taken into the
+// marks the first kept up to a limit, and past it painted whole: both give
+// the plain picture. The points land within the start range, over and
+// under the earlier ones.
+class PaintTakenInTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PaintTakenInTest, PointsAddedSinceAWholePaintGiveThePlainPicture)
+{
+    MapScene scene;
+    scene.Start();
+    RandomWalk walk(3);
+    walk.RandomMoves(scene.series1, scene.series2, 40);
+    QImage image(641, 505, QImage::Format_RGB32);
+    scene.chart->PaintTo(image);
+    const ChartRanges ranges = scene.chart->AxisRanges();
+    const int held = scene.series1->Count() + scene.series2->Count();
+    const int added = FittedIndex::kTakenIn + held / 64 + GetParam();
+    SplitMix64 random(11);
+    const TColor colors[] = {clWhite, clBlue, clBlack, clGreen, clRed};
+    // The first of each series at the greatest X, so that it shows over all the others.
+    scene.series1->AddXY(299, 150, "", clBlue);
+    scene.series2->AddArrow(299, -150, 290, -120, "", clGreen);
+    for (int i = 2; i < added; ++i) {
+        const std::uint64_t r = random.Next();
+        // Within the anchors' range, the arrows' ends too.
+        const int x = static_cast<int>(r % 95) * 6 - 282;
+        const int y = static_cast<int>(r / 95 % 95) * 6 - 282;
+        const TColor color = colors[r / 9025 % 5];
+        if (i % 2 == 0)
+            scene.series1->AddXY(x, y, "", color);
+        else
+            scene.series2->AddArrow(
+                x, y, x + static_cast<int>(r >> 40 & 31) - 15, y + static_cast<int>(r >> 48 & 31) - 15, "", color);
+    }
+    ASSERT_TRUE(scene.chart->AxisRanges().x == ranges.x && scene.chart->AxisRanges().y == ranges.y);
+    EXPECT_TRUE(FastEqualsPlain(*scene.chart, 641, 505));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TakenIn, PaintTakenInTest, ::testing::Values(-1, 0, 1), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param < 0 ? "below" : info.param == 0 ? "at" : "above") + "_limit";
+    });
 
 // A walk out to a room, a green arrow north-east out of it, then zooms of
 // 18 x 18 pixels onto that room. After every zoom the room's pixel lies in
