@@ -9,6 +9,7 @@
 // whose earlier bytes cannot be put back, and a hidden file whose removal
 // failed too or whose save was killed between its link and its rename.
 
+#include "MapFileFaults.h"
 #include "MapFileScene.h"
 #include "forms/SysUtils.h"
 #include "mapview/mapfile/SystemCalls.h"
@@ -244,26 +245,6 @@ struct SaveRun {
     std::vector<std::string> touched;
 };
 
-std::string Joined(const std::vector<std::string>& words)
-{
-    std::string out;
-    for (const std::string& word : words) {
-        if (!out.empty())
-            out.push_back(' ');
-        out.append(word);
-    }
-    return out;
-}
-
-std::vector<std::string> Split(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
     injector = {failAt, error, how, {}, {}, {}, {}};
@@ -335,59 +316,6 @@ std::string NotLasting(const SaveRun& run, const std::string& mapPath, const std
 
 int OpenDescriptors() { return static_cast<int>(NamesIn("/proc/self/fd", "").size()); }
 
-struct FaultKind {
-    const char* name;
-    void (*arrange)(Scene&);
-    // Where the new map shows once the save works.
-    std::vector<std::string> newMapAt;
-    // The save writes the earlier file in place.
-    bool inPlace;
-    const char* savingIn = ".";
-    // The situation holds only for a user bound by permission bits.
-    bool userOnly = false;
-    // The saver may write the earlier map but not read it, so it has no
-    // bytes to put back.
-    bool writeOnly = false;
-};
-
-const FaultKind faultKinds[] = {
-    {"FirstSave", [](Scene&) {}, {"1.bmp"}, false},
-    {"ReplacesOwnFile", [](Scene& s) { s.File("1.bmp", EarlierMap(false), 0640); }, {"1.bmp"}, false},
-    // The earlier map is longer than the new one: its tail is cut off last.
-    {"InPlaceBesideASecondLink",
-        [](Scene& s) {
-            s.File("1.bmp", EarlierMap(false) + QByteArray(4096, 'x'), 0640);
-            s.HardLink("copy.bmp", "1.bmp");
-        },
-        {"1.bmp", "copy.bmp"}, true},
-    // The earlier map is shorter than the new one: the room past its end is
-    // reserved first.
-    {"InPlaceInAnUnwritableFolder",
-        [](Scene& s) {
-            s.Folder("maps");
-            s.File("maps/1.bmp", EarlierMap(true), 0644);
-            s.Mode("maps", 0555);
-        },
-        {"maps/1.bmp"}, true, "maps", true},
-    {"InPlaceWriteOnlyFile",
-        [](Scene& s) {
-            s.Folder("maps");
-            s.File("maps/1.bmp", EarlierMap(true), 0200);
-            s.Mode("maps", 0555);
-        },
-        {"maps/1.bmp"}, true, "maps", true, true},
-    {"ThroughALink",
-        [](Scene& s) {
-            s.Folder("maps");
-            s.File("maps/real.bmp", EarlierMap(false), 0640);
-            s.Link("1.bmp", "maps/real.bmp");
-        },
-        {"maps/real.bmp"}, false},
-    {"OntoADevice", [](Scene& s) { s.Link("1.bmp", "/dev/null"); }, {}, false},
-    // A failed copy of any of these must not let the rename go on without it.
-    {"AccessListAttributeAndFlag", ArrangeAccessListAttributeAndFlag, {"1.bmp"}, false},
-};
-
 struct FaultError {
     const char* name;
     int error;
@@ -405,58 +333,7 @@ const FaultError faultErrors[] = {
     {"Kill", 0, Fault::Kill},
 };
 
-void PrintTo(const FaultKind& k, std::ostream* os) { *os << k.name; }
 void PrintTo(const FaultError& e, std::ostream* os) { *os << e.name; }
-
-// What a run left in the folder.
-enum class Left { EarlierMap, NewMap, TornMap, StrayFile, Other };
-
-const char* NameOf(Left left)
-{
-    switch (left) {
-    case Left::EarlierMap:
-        return "the earlier map";
-    case Left::NewMap:
-        return "the new map";
-    case Left::TornMap:
-        return "a torn map";
-    case Left::StrayFile:
-        return "a stray file";
-    case Left::Other:
-        break;
-    }
-    return "something else";
-}
-
-Left Classify(
-    const Entries& after, const Entries& before, const Entries& withNewMap, const FaultKind& kind, bool worked)
-{
-    // A device keeps nothing to compare.
-    if (after == before && after == withNewMap)
-        return worked ? Left::NewMap : Left::EarlierMap;
-    if (after == before)
-        return Left::EarlierMap;
-    if (after == withNewMap)
-        return Left::NewMap;
-    // The same names, the maps' bytes aside.
-    Entries mapsAside = after;
-    for (const std::string& name : kind.newMapAt)
-        mapsAside[name].content = before.count(name) ? before.at(name).content : "";
-    if (mapsAside == before)
-        return Left::TornMap;
-    // One more name than before, and it is hidden.
-    if (after.size() == before.size() + 1 || after.size() == withNewMap.size() + 1) {
-        Entries known = after;
-        for (auto it = known.begin(); it != known.end();) {
-            const std::size_t slash = it->first.rfind('/');
-            const bool hidden = it->first[slash == std::string::npos ? 0 : slash + 1] == '.';
-            it = hidden && !before.count(it->first) ? known.erase(it) : std::next(it);
-        }
-        if (known == before || known == withNewMap)
-            return Left::StrayFile;
-    }
-    return Left::Other;
-}
 
 using FaultParam = std::tuple<FaultKind, Saver, FaultError>;
 
@@ -480,29 +357,6 @@ protected:
         }
         EXPECT_EQ(chdir(QFile::encodeName(dir_).constData()), 0);
         return run;
-    }
-};
-
-// How many runs left what, for the test's output.
-struct Tally {
-    int runs = 0;
-    std::map<std::string, int> left;
-
-    void Add(Left what, const Outcome& outcome)
-    {
-        ++runs;
-        std::string shown = NameOf(what);
-        if (!outcome.kind.empty() && outcome.kind != "died")
-            shown.append(" with \"").append(outcome.message).append(".\"");
-        ++left[shown];
-    }
-    std::string Text() const
-    {
-        std::string text = std::to_string(runs);
-        text.append(" calls failed:");
-        for (const auto& [what, count] : left)
-            text.append(" ").append(std::to_string(count)).append(" left ").append(what).append(";");
-        return text;
     }
 };
 
@@ -650,7 +504,7 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
 std::vector<FaultParam> FaultParams()
 {
     std::vector<FaultParam> params;
-    for (const FaultKind& kind : faultKinds)
+    for (const FaultKind& kind : FaultKinds())
         for (Saver saver : {Saver::Root, Saver::User})
             for (const FaultError& error : faultErrors)
                 if (saver == Saver::User || !kind.userOnly)

@@ -1,7 +1,5 @@
 #include "MapFileScene.h"
 
-#if defined(_WIN32)
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -215,4 +213,3 @@ Entries WithNewMap(Entries entries, const std::vector<std::string>& newMapAt, co
 bool EnterFolder(const std::string& path) { return QDir::setCurrent(QString::fromStdString(path)); }
 
 }  // namespace map_file_test
-#endif

@@ -1,0 +1,118 @@
+#include "MapFileFaults.h"
+
+#include <sstream>
+
+namespace map_file_test {
+
+const std::vector<FaultKind>& FaultKinds()
+{
+    static const std::vector<FaultKind> kinds{
+        {"FirstSave", [](Scene&) {}, {"1.bmp"}, false},
+        {"ReplacesOwnFile", [](Scene& s) { s.File("1.bmp", EarlierMap(false), 0640); }, {"1.bmp"}, false},
+        // The earlier map is longer than the new one: its tail is cut off last.
+        {"InPlaceBesideASecondLink",
+            [](Scene& s) {
+                s.File("1.bmp", EarlierMap(false) + QByteArray(4096, 'x'), 0640);
+                s.HardLink("copy.bmp", "1.bmp");
+            },
+            {"1.bmp", "copy.bmp"}, true},
+        // The earlier map is shorter than the new one: the room past its end is
+        // reserved first.
+        {"InPlaceInAnUnwritableFolder",
+            [](Scene& s) {
+                s.Folder("maps");
+                s.File("maps/1.bmp", EarlierMap(true), 0644);
+                s.Mode("maps", 0555);
+            },
+            {"maps/1.bmp"}, true, "maps", true},
+        {"InPlaceWriteOnlyFile",
+            [](Scene& s) {
+                s.Folder("maps");
+                s.File("maps/1.bmp", EarlierMap(true), 0200);
+                s.Mode("maps", 0555);
+            },
+            {"maps/1.bmp"}, true, "maps", true, true},
+        {"ThroughALink",
+            [](Scene& s) {
+                s.Folder("maps");
+                s.File("maps/real.bmp", EarlierMap(false), 0640);
+                s.Link("1.bmp", "maps/real.bmp");
+            },
+            {"maps/real.bmp"}, false},
+        {"OntoADevice", [](Scene& s) { s.Link("1.bmp", "/dev/null"); }, {}, false},
+        // A failed copy of any of these must not let the rename go on without it.
+        {"AccessListAttributeAndFlag", ArrangeAccessListAttributeAndFlag, {"1.bmp"}, false},
+    };
+    return kinds;
+}
+
+void PrintTo(const FaultKind& k, std::ostream* os) { *os << k.name; }
+
+const char* NameOf(Left left)
+{
+    switch (left) {
+    case Left::EarlierMap:
+        return "the earlier map";
+    case Left::NewMap:
+        return "the new map";
+    case Left::TornMap:
+        return "a torn map";
+    case Left::StrayFile:
+        return "a stray file";
+    case Left::Other:
+        break;
+    }
+    return "something else";
+}
+
+Left Classify(
+    const Entries& after, const Entries& before, const Entries& withNewMap, const FaultKind& kind, bool worked)
+{
+    // A device keeps nothing to compare.
+    if (after == before && after == withNewMap)
+        return worked ? Left::NewMap : Left::EarlierMap;
+    if (after == before)
+        return Left::EarlierMap;
+    if (after == withNewMap)
+        return Left::NewMap;
+    // The same names, the maps' bytes aside.
+    Entries mapsAside = after;
+    for (const std::string& name : kind.newMapAt)
+        mapsAside[name].content = before.count(name) ? before.at(name).content : "";
+    if (mapsAside == before)
+        return Left::TornMap;
+    // One more name than before, and it is hidden.
+    if (after.size() == before.size() + 1 || after.size() == withNewMap.size() + 1) {
+        Entries known = after;
+        for (auto it = known.begin(); it != known.end();) {
+            const std::size_t slash = it->first.rfind('/');
+            const bool hidden = it->first[slash == std::string::npos ? 0 : slash + 1] == '.';
+            it = hidden && !before.count(it->first) ? known.erase(it) : std::next(it);
+        }
+        if (known == before || known == withNewMap)
+            return Left::StrayFile;
+    }
+    return Left::Other;
+}
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& word : words) {
+        if (!out.empty())
+            out.push_back(' ');
+        out.append(word);
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+}  // namespace map_file_test
