@@ -252,6 +252,18 @@ DWORD CarriedAttributes(DWORD old)
     return carried != 0 ? carried : FILE_ATTRIBUTE_NORMAL;
 }
 
+// Fills the new file and gives it the map's name; a failure of either is
+// the write's.
+Named FillAndName(NewFile& file, const Place& place, const QByteArray& bytes, DWORD attributes, bool replace)
+{
+    if (!file.Fill(bytes, attributes))
+        WriteFailed();
+    const Named named = file.PutAt(place, replace);
+    if (named == Named::Failed)
+        WriteFailed();
+    return named;
+}
+
 // False where another file took the name meanwhile (a second saver, say),
 // which is left alone here: the save goes on as any later save would.
 bool WriteNewFile(const Place& place, const QByteArray& bytes, const String& fileName)
@@ -259,16 +271,7 @@ bool WriteNewFile(const Place& place, const QByteArray& bytes, const String& fil
     NewFile file(place);
     if (!file.IsOpen())
         CannotCreate(fileName);
-    if (!file.Fill(bytes, kNewFileAttributes))
-        WriteFailed();
-    switch (file.PutAt(place, false)) {
-    case Named::Yes:
-        return true;
-    case Named::Taken:
-        return false;
-    default:
-        WriteFailed();
-    }
+    return FillAndName(file, place, bytes, kNewFileAttributes, false) == Named::Yes;
 }
 
 // Makes room for the new size without touching the old bytes or the length.
@@ -330,9 +333,6 @@ void WriteInPlace(const FileHandle& file, bool readable, std::uint64_t oldSize, 
     WriteFailed();
 }
 
-// How the old file is to be replaced.
-enum class Route { NewFile, InPlace };
-
 // Opening the old file for writing is what proves that this user may change
 // it; nothing of it changes yet. Empty where it went away meanwhile.
 FileHandle OpenOld(const Place& place, bool& readable, const String& fileName)
@@ -369,25 +369,16 @@ bool ReplaceFile(const Place& place, DWORD seen, const QByteArray& bytes, const 
     const std::uint64_t oldSize = (std::uint64_t{old.nFileSizeHigh} << 32) | old.nFileSizeLow;
     // A new file would leave the other names with the earlier map, or put a
     // file in place of a link.
-    Route route = old.nNumberOfLinks == 1 && !(seen & FILE_ATTRIBUTE_REPARSE_POINT) ? Route::NewFile : Route::InPlace;
-    if (route == Route::NewFile) {
+    if (old.nNumberOfLinks == 1 && !(seen & FILE_ATTRIBUTE_REPARSE_POINT)) {
         // The old file is replaced by name, which its open handle would hinder.
         file.Close();
         NewFile fresh(place);
         // The folder takes no new file: no right to add one, or no room.
         if (fresh.IsOpen()) {
-            if (!fresh.Fill(bytes, CarriedAttributes(old.dwFileAttributes)))
-                WriteFailed();
-            switch (fresh.PutAt(place, true)) {
-            case Named::Yes:
-                return true;
-            case Named::Taken:
-                return false;
-            case Named::Refused:
-                break;
-            case Named::Failed:
-                WriteFailed();
-            }
+            // Refused: this user may not replace the old file by name.
+            const Named named = FillAndName(fresh, place, bytes, CarriedAttributes(old.dwFileAttributes), true);
+            if (named != Named::Refused)
+                return named == Named::Yes;
         }
         file = OpenOld(place, readable, fileName);
         if (!file.IsOpen())

@@ -35,12 +35,6 @@ namespace {
 
 using namespace map_file_test;
 
-enum class Fault {
-    Once,        // the one call fails; the calls after it work
-    FromThenOn,  // that call and every later one that can give the error fail
-    Kill,        // the process is killed just before that call
-};
-
 // The calls that can give an error. A signal may interrupt any of them.
 bool CanGive(const std::string& call, int error)
 {
@@ -63,14 +57,8 @@ bool CanGive(const std::string& call, int error)
     }
 }
 
-// What the save's calls did in one run. The table of calls holds plain
-// functions, so the state is the process's own.
-struct Injector {
-    int failAt = 0;  // 0: none
-    int error = 0;
-    Fault how = Fault::Once;
-    std::vector<std::string> calls;
-    std::vector<std::string> failed;
+// What the save's calls did in one run, besides the count of them.
+struct Injector : FaultCounter {
     // What each call was about to change or sync, as "what/device/inode/call
     // number": "data" for a file's bytes, size or attributes, "name" for a
     // folder given the name of a file that is not hidden, "sync" for a file
@@ -99,55 +87,25 @@ void TouchName(int folder, const char* name)
         Touch("name", folder == AT_FDCWD ? -1 : folder, true);
 }
 
-bool FailHere(const char* call)
-{
-    injector.calls.emplace_back(call);
-    const int number = static_cast<int>(injector.calls.size());
-    if (injector.failAt == 0 || number < injector.failAt)
-        return false;
-    if (number == injector.failAt && injector.how == Fault::Kill)
-        raise(SIGKILL);
-    const bool fails =
-        number == injector.failAt || (injector.how == Fault::FromThenOn && CanGive(call, injector.error));
-    if (fails) {
-        injector.failed.emplace_back(call);
-        errno = injector.error;
-    }
-    return fails;
-}
-
-// A disk that fills up or a quota that runs out does so at some byte: the
-// write that meets it writes its first half and returns that much, and the
-// call after it fails. An input/output error fails the write at once.
-bool CutShort(std::size_t size)
-{
-    const int number = static_cast<int>(injector.calls.size());
-    if (number != injector.failAt || injector.error == EIO || injector.error == EINTR || size < 2)
-        return false;
-    injector.failed.back() = "half-" + injector.failed.back();
-    ++injector.failAt;
-    return true;
-}
-
 ssize_t WriteInjected(int fd, const void* data, size_t size)
 {
     Touch("data", fd);
-    if (!FailHere("write"))
+    if (!injector.FailHere("write"))
         return RealSystemCalls().write(fd, data, size);
-    return CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
+    return injector.CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
 }
 
 ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
 {
     Touch("data", fd);
-    if (!FailHere("pwrite"))
+    if (!injector.FailHere("pwrite"))
         return RealSystemCalls().pwrite(fd, data, size, offset);
-    return CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
+    return injector.CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
 }
 
 #define INJECTED(call)                                                                                                 \
     [](auto... args) -> decltype(RealSystemCalls().call(args...)) {                                                    \
-        if (FailHere(#call))                                                                                           \
+        if (injector.FailHere(#call))                                                                                  \
             return -1;                                                                                                 \
         return RealSystemCalls().call(args...);                                                                        \
     }
@@ -156,7 +114,7 @@ ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
 #define INJECTED_ON_FD(call, what)                                                                                     \
     [](int fd, auto... args) -> decltype(RealSystemCalls().call(fd, args...)) {                                        \
         Touch(what, fd);                                                                                               \
-        if (FailHere(#call))                                                                                           \
+        if (injector.FailHere(#call))                                                                                  \
             return -1;                                                                                                 \
         return RealSystemCalls().call(fd, args...);                                                                    \
     }
@@ -175,7 +133,7 @@ SystemCalls InjectedCalls()
 {
     SystemCalls calls = RealSystemCalls();
     calls.openat = [](int folder, const char* name, int flags, mode_t mode) {
-        if (FailHere("openat"))
+        if (injector.FailHere("openat"))
             return -1;
         const int fd = RealSystemCalls().openat(folder, name, flags, mode);
         if (fd >= 0)
@@ -191,7 +149,7 @@ SystemCalls InjectedCalls()
         else
             injector.open.erase(open);
         const int result = RealSystemCalls().close(fd);
-        return FailHere("close") ? -1 : result;
+        return injector.FailHere("close") ? -1 : result;
     };
     calls.fstat = INJECTED(fstat);
     calls.fstatat = INJECTED(fstatat);
@@ -206,7 +164,7 @@ SystemCalls InjectedCalls()
     calls.fchown = INJECTED_ON_FD(fchown, "data");
     calls.fchmod = INJECTED_ON_FD(fchmod, "data");
     calls.renameat2 = [](int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
-        if (FailHere("renameat2"))
+        if (injector.FailHere("renameat2"))
             return -1;
         if (flags & RENAME_NOREPLACE)
             RivalTakesTheName(to);
@@ -216,7 +174,7 @@ SystemCalls InjectedCalls()
         return result;
     };
     calls.linkat = [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-        if (FailHere("linkat"))
+        if (injector.FailHere("linkat"))
             return -1;
         RivalTakesTheName(to);
         const int result = RealSystemCalls().linkat(fromFolder, from, toFolder, to, flags);
@@ -247,7 +205,11 @@ struct SaveRun {
 
 SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
-    injector = {failAt, error, how, {}, {}, {}, {}};
+    injector = {};
+    injector.failAt = failAt;
+    injector.error = error;
+    injector.how = how;
+    injector.canGive = CanGive;
     const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
     const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
     ReplaceSaveCalls(previous);
@@ -315,25 +277,6 @@ std::string NotLasting(const SaveRun& run, const std::string& mapPath, const std
 }
 
 int OpenDescriptors() { return static_cast<int>(NamesIn("/proc/self/fd", "").size()); }
-
-struct FaultError {
-    const char* name;
-    int error;
-    Fault how;
-};
-
-const FaultError faultErrors[] = {
-    {"NoRoom", ENOSPC, Fault::Once},
-    {"NoRoomFromThenOn", ENOSPC, Fault::FromThenOn},
-    {"Quota", EDQUOT, Fault::Once},
-    {"QuotaFromThenOn", EDQUOT, Fault::FromThenOn},
-    {"InputOutput", EIO, Fault::Once},
-    {"InputOutputFromThenOn", EIO, Fault::FromThenOn},
-    {"Signal", EINTR, Fault::Once},
-    {"Kill", 0, Fault::Kill},
-};
-
-void PrintTo(const FaultError& e, std::ostream* os) { *os << e.name; }
 
 using FaultParam = std::tuple<FaultKind, Saver, FaultError>;
 
@@ -506,7 +449,7 @@ std::vector<FaultParam> FaultParams()
     std::vector<FaultParam> params;
     for (const FaultKind& kind : FaultKinds())
         for (Saver saver : {Saver::Root, Saver::User})
-            for (const FaultError& error : faultErrors)
+            for (const FaultError& error : FaultErrors())
                 if (saver == Saver::User || !kind.userOnly)
                     params.emplace_back(kind, saver, error);
     return params;

@@ -2,7 +2,85 @@
 
 #include <sstream>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
+
 namespace map_file_test {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr int kNoRoom = ERROR_DISK_FULL;
+constexpr int kQuota = ERROR_NOT_ENOUGH_QUOTA;
+constexpr int kInputOutput = ERROR_IO_DEVICE;
+
+void SetSystemError(int error) { SetLastError(static_cast<DWORD>(error)); }
+void EndProcess() { TerminateProcess(GetCurrentProcess(), kEndedStatus); }
+#else
+constexpr int kNoRoom = ENOSPC;
+constexpr int kQuota = EDQUOT;
+constexpr int kInputOutput = EIO;
+
+void SetSystemError(int error) { errno = error; }
+void EndProcess() { raise(SIGKILL); }
+#endif
+
+}  // namespace
+
+const std::vector<FaultError>& FaultErrors()
+{
+    static const std::vector<FaultError> errors
+    {
+        {"NoRoom", kNoRoom, Fault::Once}, {"NoRoomFromThenOn", kNoRoom, Fault::FromThenOn},
+            {"Quota", kQuota, Fault::Once}, {"QuotaFromThenOn", kQuota, Fault::FromThenOn},
+            {"InputOutput", kInputOutput, Fault::Once}, {"InputOutputFromThenOn", kInputOutput, Fault::FromThenOn},
+#if !defined(_WIN32)
+            // Windows' calls are not interrupted by signals.
+            {"Signal", EINTR, Fault::Once},
+#endif
+            {"Kill", 0, Fault::Kill},
+    };
+    return errors;
+}
+
+void PrintTo(const FaultError& e, std::ostream* os) { *os << e.name; }
+
+bool FaultCounter::FailHere(const std::string& call)
+{
+    calls.push_back(call);
+    const int number = static_cast<int>(calls.size());
+    if (failAt == 0 || number < failAt)
+        return false;
+    if (number == failAt && how == Fault::Kill)
+        EndProcess();
+    const bool fails = number == failAt || (how == Fault::FromThenOn && canGive && canGive(call, error));
+    if (fails) {
+        failed.push_back(call);
+        SetSystemError(error);
+    }
+    return fails;
+}
+
+bool FaultCounter::CutShort(std::size_t size)
+{
+    const int number = static_cast<int>(calls.size());
+    if (number != failAt || how == Fault::Kill || error == kInputOutput || size < 2)
+        return false;
+#if !defined(_WIN32)
+    if (error == EINTR)
+        return false;
+#endif
+    failed.back() = "half-" + failed.back();
+    ++failAt;
+    return true;
+}
 
 const std::vector<FaultKind>& FaultKinds()
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What the fault tests of every system share: the kinds of save that they
-// fail call by call, what a run may leave in the folder, and a tally of it.
+// fail call by call, the errors they fail them with, the count of the calls,
+// what a run may leave in the folder, and a tally of it.
 
 #include "MapFileScene.h"
 
@@ -9,6 +10,52 @@
 #include <vector>
 
 namespace map_file_test {
+
+enum class Fault {
+    Once,        // the one call fails; the calls after it work
+    FromThenOn,  // that call and every later one that can give the error fail
+    Kill,        // the process is ended just before that call
+};
+
+// An error as the system gives it (errno, GetLastError), and how it comes.
+struct FaultError {
+    const char* name;
+    int error;
+    Fault how;
+};
+
+// This system's: no room, a quota and an input/output error, each once and
+// from then on; on Linux a signal; and the end of the process.
+const std::vector<FaultError>& FaultErrors();
+void PrintTo(const FaultError& e, std::ostream* os);
+
+#if defined(_WIN32)
+// The exit status of a process ended at its call.
+constexpr int kEndedStatus = 57;
+#endif
+
+// The calls that one save made, as a fault test counts them, and which of
+// them it had fail. The table of calls holds plain functions, so each test
+// keeps one counter of the process's own.
+struct FaultCounter {
+    int failAt = 0;  // 0: none
+    int error = 0;
+    Fault how = Fault::Once;
+    // Which calls can give which error; the others never fail from then on.
+    bool (*canGive)(const std::string& call, int error) = nullptr;
+    std::vector<std::string> calls;
+    std::vector<std::string> failed;
+
+    // Counts the call; true, with the system's error set, where it is to
+    // fail. The process ends here where it is to end before this call.
+    bool FailHere(const std::string& call);
+    // A disk that fills up or a quota that runs out does so at some byte:
+    // the write that meets it writes the first half of its size and returns
+    // that much, and the call after it fails. True where the write that just
+    // failed is to move that half instead; an input/output error or a signal
+    // fails it at once.
+    bool CutShort(std::size_t size);
+};
 
 struct FaultKind {
     const char* name;

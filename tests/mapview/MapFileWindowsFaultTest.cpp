@@ -32,17 +32,8 @@ namespace {
 
 using namespace map_file_test;
 
-enum class Fault {
-    Once,        // the one call fails; the calls after it work
-    FromThenOn,  // that call and every later one that can give the error fail
-    Kill,        // the process ends just before that call
-};
-
-// The exit status of a child ended at its call.
-constexpr int kEndedStatus = 57;
-
 // The calls that can give an error. Making a path whole is text alone.
-bool CanGive(const std::string& call, DWORD error)
+bool CanGive(const std::string& call, int error)
 {
     if (call == "getFullPathName")
         return false;
@@ -54,44 +45,10 @@ bool CanGive(const std::string& call, DWORD error)
     return call != "closeHandle";
 }
 
-struct Injector {
-    int failAt = 0;  // 0: none
-    DWORD error = 0;
-    Fault how = Fault::Once;
-    std::vector<std::string> calls;
-    std::vector<std::string> failed;
+struct Injector : FaultCounter {
     // The handles that the save opened and has not closed yet.
     std::vector<HANDLE> open;
 } injector;
-
-bool FailHere(const std::string& call)
-{
-    injector.calls.push_back(call);
-    const int number = static_cast<int>(injector.calls.size());
-    if (injector.failAt == 0 || number < injector.failAt)
-        return false;
-    if (number == injector.failAt && injector.how == Fault::Kill)
-        TerminateProcess(GetCurrentProcess(), kEndedStatus);
-    const bool fails =
-        number == injector.failAt || (injector.how == Fault::FromThenOn && CanGive(call, injector.error));
-    if (fails) {
-        injector.failed.push_back(call);
-        SetLastError(injector.error);
-    }
-    return fails;
-}
-
-// A disk that fills up does so at some byte: the write that meets it writes
-// its first half, and the call after it fails.
-bool CutShort(DWORD size)
-{
-    const int number = static_cast<int>(injector.calls.size());
-    if (number != injector.failAt || injector.error == ERROR_IO_DEVICE || size < 2)
-        return false;
-    injector.failed.back() = "half-" + injector.failed.back();
-    ++injector.failAt;
-    return true;
-}
 
 std::string InformationCall(FILE_INFO_BY_HANDLE_CLASS what, LPVOID info)
 {
@@ -112,7 +69,7 @@ std::string InformationCall(FILE_INFO_BY_HANDLE_CLASS what, LPVOID info)
 
 #define INJECTED(call, failure)                                                                                        \
     [](auto... args) {                                                                                                 \
-        if (FailHere(#call))                                                                                           \
+        if (injector.FailHere(#call))                                                                                  \
             return decltype(RealSystemCalls().call(args...))(failure);                                                 \
         return RealSystemCalls().call(args...);                                                                        \
     }
@@ -124,7 +81,7 @@ SystemCalls InjectedCalls()
     calls.getFileAttributes = INJECTED(getFileAttributes, INVALID_FILE_ATTRIBUTES);
     calls.createFile = [](LPCWSTR name, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                            DWORD flags, HANDLE model) {
-        if (FailHere("createFile"))
+        if (injector.FailHere("createFile"))
             return INVALID_HANDLE_VALUE;
         const HANDLE file = RealSystemCalls().createFile(name, access, sharing, security, disposition, flags, model);
         if (file != INVALID_HANDLE_VALUE)
@@ -138,17 +95,17 @@ SystemCalls InjectedCalls()
         else
             injector.open.erase(open);
         const BOOL closed = RealSystemCalls().closeHandle(file);
-        return FailHere("closeHandle") ? FALSE : closed;
+        return injector.FailHere("closeHandle") ? FALSE : closed;
     };
     calls.getFileInformation = INJECTED(getFileInformation, FALSE);
     calls.readFile = INJECTED(readFile, FALSE);
     calls.writeFile = [](HANDLE file, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED at) {
-        if (!FailHere("writeFile"))
+        if (!injector.FailHere("writeFile"))
             return RealSystemCalls().writeFile(file, data, size, done, at);
-        return CutShort(size) ? RealSystemCalls().writeFile(file, data, size / 2, done, at) : FALSE;
+        return injector.CutShort(size) ? RealSystemCalls().writeFile(file, data, size / 2, done, at) : FALSE;
     };
     calls.setFileInformation = [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, LPVOID info, DWORD size) {
-        if (FailHere(InformationCall(what, info)))
+        if (injector.FailHere(InformationCall(what, info)))
             return FALSE;
         return RealSystemCalls().setFileInformation(file, what, info, size);
     };
@@ -168,9 +125,13 @@ struct SaveRun {
     std::size_t leftOpen = 0;
 };
 
-SaveRun SaveWithFault(int failAt, DWORD error, Fault how)
+SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
-    injector = {failAt, error, how, {}, {}, {}};
+    injector = {};
+    injector.failAt = failAt;
+    injector.error = error;
+    injector.how = how;
+    injector.canGive = CanGive;
     const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
     const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
     ReplaceSaveCalls(previous);
@@ -210,24 +171,6 @@ Outcome SaveEndedAt(const QString& folder, int n)
         return {"died", "at its call"};
     return {"setup", "the saving process was not ended: " + child.readAllStandardOutput().toStdString()};
 }
-
-struct FaultError {
-    const char* name;
-    DWORD error;
-    Fault how;
-};
-
-const FaultError faultErrors[] = {
-    {"NoRoom", ERROR_DISK_FULL, Fault::Once},
-    {"NoRoomFromThenOn", ERROR_DISK_FULL, Fault::FromThenOn},
-    {"Quota", ERROR_NOT_ENOUGH_QUOTA, Fault::Once},
-    {"QuotaFromThenOn", ERROR_NOT_ENOUGH_QUOTA, Fault::FromThenOn},
-    {"InputOutput", ERROR_IO_DEVICE, Fault::Once},
-    {"InputOutputFromThenOn", ERROR_IO_DEVICE, Fault::FromThenOn},
-    {"Kill", 0, Fault::Kill},
-};
-
-void PrintTo(const FaultError& e, std::ostream* os) { *os << e.name; }
 
 using FaultParam = std::tuple<FaultKind, FaultError>;
 
@@ -369,7 +312,7 @@ TEST_P(MapFileWindowsFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, MapFileWindowsFaultTest,
-    testing::Combine(testing::ValuesIn(FaultKinds()), testing::ValuesIn(faultErrors)),
+    testing::Combine(testing::ValuesIn(FaultKinds()), testing::ValuesIn(FaultErrors())),
     [](const testing::TestParamInfo<FaultParam>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
