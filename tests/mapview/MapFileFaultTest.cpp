@@ -65,7 +65,7 @@ struct Injector : FaultCounter {
     // or folder synced, "disk" for a whole disk synced (inode 0).
     std::vector<std::string> touched;
     // The descriptors that the save opened and has not closed yet.
-    std::vector<int> open;
+    OpenFiles<int> open;
 } injector;
 
 // Called just before the call that it counts, or by a call that has been
@@ -137,17 +137,13 @@ SystemCalls InjectedCalls()
             return -1;
         const int fd = RealSystemCalls().openat(folder, name, flags, mode);
         if (fd >= 0)
-            injector.open.push_back(fd);
+            injector.open.Opened(fd);
         return fd;
     };
     // The descriptor is gone even where close reports an error; closing one
     // twice could close another part of the program's file.
     calls.close = [](int fd) {
-        const auto open = std::find(injector.open.begin(), injector.open.end(), fd);
-        if (open == injector.open.end())
-            injector.failed.emplace_back("closed-twice");
-        else
-            injector.open.erase(open);
+        injector.open.Closed(fd, injector.failed);
         const int result = RealSystemCalls().close(fd);
         return injector.FailHere("close") ? -1 : result;
     };
@@ -206,13 +202,8 @@ struct SaveRun {
 SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
     injector = {};
-    injector.failAt = failAt;
-    injector.error = error;
-    injector.how = how;
-    injector.canGive = CanGive;
-    const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
-    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-    ReplaceSaveCalls(previous);
+    injector.Aim(failAt, error, how, CanGive);
+    const Outcome outcome = SaveWith(InjectedCalls());
     return {outcome, injector.calls, injector.failed, injector.touched};
 }
 
@@ -408,34 +399,13 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
                     EXPECT_TRUE((kind.inPlace && cannotPutBack) || n > pastReturn)
                         << "a message, so the save must not have worked, or the earlier map must be back";
                 }
-                if (run.outcome.kind == "EFCreateError") {
-                    EXPECT_EQ(run.outcome.message, "Cannot create file 1.bmp");
-                    const std::vector<std::string> looking{"openat", "fstatat", "fstat", "readlinkat"};
-                    EXPECT_TRUE(std::any_of(run.failed.begin(), run.failed.end(), [&](const std::string& failed) {
-                        return std::find(looking.begin(), looking.end(), failed) != looking.end();
-                    })) << "only a failure to look up or open is a file that cannot be created";
-                } else {
-                    EXPECT_EQ(run.outcome.message, "Stream write error");
-                }
+                ExpectFailureMessage(run.outcome, run.failed, {"openat", "fstatat", "fstat", "readlinkat"});
             }
         }
 
         // What else may be left, and only where.
-        switch (left) {
-        case Left::EarlierMap:
-        case Left::NewMap:
-            break;
-        case Left::TornMap:
-            EXPECT_TRUE(kind.inPlace && (killedBeforeTheCut || cannotPutBack))
-                << "a torn map where the earlier bytes could be put back";
-            break;
-        case Left::StrayFile:
-            EXPECT_TRUE(failedRemoval || killedBeforeRename) << "a stray file that could have been removed";
-            break;
-        case Left::Other:
-            ADD_FAILURE() << "the folder holds neither map: " << testing::PrintToString(after);
-            break;
-        }
+        ExpectLeft(
+            left, after, kind.inPlace && (killedBeforeTheCut || cannotPutBack), failedRemoval || killedBeforeRename);
         tally.Add(left, run.outcome);
     }
     std::cout << kind.name << ", " << error.name << ": " << calls.size() << " calls, " << tally.Text() << "\n";
@@ -523,9 +493,7 @@ TEST_P(MapFileHiddenFileTest, SavesThroughAHiddenFileAndLeavesNoneBehind)
         ASSERT_FALSE(HasFatalFailure());
         const Entries before = Snapshot(dir);
         injector = {};
-        const SystemCalls real = ReplaceSaveCalls(c.calls());
-        const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-        ReplaceSaveCalls(real);
+        const Outcome outcome = SaveWith(c.calls());
         EXPECT_EQ(outcome.kind, "") << outcome.message;
         EXPECT_EQ(Snapshot(dir), WithNewMap(before, {"1.bmp"}, scene));
         const auto made = [&](const char* call) {
@@ -585,9 +553,7 @@ TEST_P(MapFileRivalTest, ANameTakenMeanwhileIsReplacedAsALaterSaveWould)
     const RivalCase& c = GetParam();
     injector = {};
     rival = c.rivalDoes;
-    const SystemCalls real = ReplaceSaveCalls(c.calls());
-    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-    ReplaceSaveCalls(real);
+    const Outcome outcome = SaveWith(c.calls());
     ASSERT_EQ(rival, nullptr) << "the rival never came";
     EXPECT_EQ(outcome.message, c.said);
     EXPECT_EQ(ModeOf("1.bmp"), c.mode);

@@ -1,5 +1,6 @@
 #include "MapFileFaults.h"
 
+#include <algorithm>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -171,6 +172,45 @@ Left Classify(
             return Left::StrayFile;
     }
     return Left::Other;
+}
+
+Outcome SaveWith(const SystemCalls& calls)
+{
+    const SystemCalls real = ReplaceSaveCalls(calls);
+    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
+    ReplaceSaveCalls(real);
+    return outcome;
+}
+
+void ExpectFailureMessage(
+    const Outcome& outcome, const std::vector<std::string>& failed, const std::vector<std::string>& makingCalls)
+{
+    if (outcome.kind != "EFCreateError") {
+        EXPECT_EQ(outcome.message, "Stream write error");
+        return;
+    }
+    EXPECT_EQ(outcome.message, "Cannot create file 1.bmp");
+    EXPECT_TRUE(std::any_of(failed.begin(), failed.end(), [&](const std::string& call) {
+        return std::find(makingCalls.begin(), makingCalls.end(), call) != makingCalls.end();
+    })) << "only a failure to look up, open or make the file is a file that cannot be created";
+}
+
+void ExpectLeft(Left left, const Entries& after, bool tornAllowed, bool strayAllowed)
+{
+    switch (left) {
+    case Left::EarlierMap:
+    case Left::NewMap:
+        break;
+    case Left::TornMap:
+        EXPECT_TRUE(tornAllowed) << "a torn map where the earlier bytes could be put back";
+        break;
+    case Left::StrayFile:
+        EXPECT_TRUE(strayAllowed) << "a stray file that could have been removed";
+        break;
+    case Left::Other:
+        ADD_FAILURE() << "the folder holds neither map: " << testing::PrintToString(after);
+        break;
+    }
 }
 
 std::string Joined(const std::vector<std::string>& words)

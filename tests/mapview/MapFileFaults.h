@@ -4,7 +4,9 @@
 // what a run may leave in the folder, and a tally of it.
 
 #include "MapFileScene.h"
+#include "mapview/mapfile/SystemCalls.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +48,14 @@ struct FaultCounter {
     std::vector<std::string> calls;
     std::vector<std::string> failed;
 
+    // The call to fail (1 for the first, 0 for none), with what and how.
+    void Aim(int call, int withError, Fault way, bool (*given)(const std::string&, int))
+    {
+        failAt = call;
+        error = withError;
+        how = way;
+        canGive = given;
+    }
     // Counts the call; true, with the system's error set, where it is to
     // fail. The process ends here where it is to end before this call.
     bool FailHere(const std::string& call);
@@ -55,6 +65,27 @@ struct FaultCounter {
     // failed is to move that half instead; an input/output error or a signal
     // fails it at once.
     bool CutShort(std::size_t size);
+};
+
+// The files that a save opened and has not closed yet, by descriptor or
+// handle; one closed that is not open counts as a failed call,
+// "closed-twice": closing one twice could close another part's file.
+template <class Handle>
+class OpenFiles {
+public:
+    void Opened(Handle handle) { open_.push_back(handle); }
+    void Closed(Handle handle, std::vector<std::string>& failed)
+    {
+        const auto open = std::find(open_.begin(), open_.end(), handle);
+        if (open == open_.end())
+            failed.emplace_back("closed-twice");
+        else
+            open_.erase(open);
+    }
+    std::size_t Count() const { return open_.size(); }
+
+private:
+    std::vector<Handle> open_;
 };
 
 struct FaultKind {
@@ -108,6 +139,18 @@ struct Tally {
         return text;
     }
 };
+
+// Saves the new picture as 1.bmp with the given calls in place of the
+// system's own, which are put back after.
+Outcome SaveWith(const SystemCalls& calls);
+
+// What a failed save said: "Cannot create file 1.bmp" only where one of the
+// calls that look up, open or make the file failed, else "Stream write error".
+void ExpectFailureMessage(
+    const Outcome& outcome, const std::vector<std::string>& failed, const std::vector<std::string>& makingCalls);
+// What a run left: the earlier map or the new one, and a torn map or a
+// stray file only where the case allows it.
+void ExpectLeft(Left left, const Entries& after, bool tornAllowed, bool strayAllowed);
 
 std::string Joined(const std::vector<std::string>& words);
 std::vector<std::string> Split(const std::string& text);

@@ -47,7 +47,7 @@ bool CanGive(const std::string& call, int error)
 
 struct Injector : FaultCounter {
     // The handles that the save opened and has not closed yet.
-    std::vector<HANDLE> open;
+    OpenFiles<HANDLE> open;
 } injector;
 
 std::string InformationCall(FILE_INFO_BY_HANDLE_CLASS what, LPVOID info)
@@ -85,15 +85,11 @@ SystemCalls InjectedCalls()
             return INVALID_HANDLE_VALUE;
         const HANDLE file = RealSystemCalls().createFile(name, access, sharing, security, disposition, flags, model);
         if (file != INVALID_HANDLE_VALUE)
-            injector.open.push_back(file);
+            injector.open.Opened(file);
         return file;
     };
     calls.closeHandle = [](HANDLE file) {
-        const auto open = std::find(injector.open.begin(), injector.open.end(), file);
-        if (open == injector.open.end())
-            injector.failed.emplace_back("closed-twice");
-        else
-            injector.open.erase(open);
+        injector.open.Closed(file, injector.failed);
         const BOOL closed = RealSystemCalls().closeHandle(file);
         return injector.FailHere("closeHandle") ? FALSE : closed;
     };
@@ -128,14 +124,9 @@ struct SaveRun {
 SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
     injector = {};
-    injector.failAt = failAt;
-    injector.error = error;
-    injector.how = how;
-    injector.canGive = CanGive;
-    const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
-    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-    ReplaceSaveCalls(previous);
-    return {outcome, injector.calls, injector.failed, injector.open.size()};
+    injector.Aim(failAt, error, how, CanGive);
+    const Outcome outcome = SaveWith(InjectedCalls());
+    return {outcome, injector.calls, injector.failed, injector.open.Count()};
 }
 
 // The child's side: a save in the current folder that ends at the call the
@@ -279,32 +270,11 @@ TEST_P(MapFileWindowsFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
                 EXPECT_TRUE((kind.inPlace && cannotPutBack) || at > pastReturn)
                     << "a message, so the save must not have worked, or the earlier map must be back";
             }
-            if (run.outcome.kind == "EFCreateError") {
-                EXPECT_EQ(run.outcome.message, "Cannot create file 1.bmp");
-                EXPECT_TRUE(Any(run.failed,
-                    {"getFullPathName", "getFileAttributes", "createFile", "getFileInformation",
-                        "setFileInformation:go"}))
-                    << "only a failure to look up, open or make the file is a file that cannot be created";
-            } else {
-                EXPECT_EQ(run.outcome.message, "Stream write error");
-            }
+            ExpectFailureMessage(run.outcome, run.failed,
+                {"getFullPathName", "getFileAttributes", "createFile", "getFileInformation", "setFileInformation:go"});
         }
-        switch (left) {
-        case Left::EarlierMap:
-        case Left::NewMap:
-            break;
-        case Left::TornMap:
-            EXPECT_TRUE(kind.inPlace && (endedBeforeTheCut || cannotPutBack))
-                << "a torn map where the earlier bytes could be put back";
-            break;
-        case Left::StrayFile:
-            EXPECT_TRUE(failedRemoval || endedBeforeMark || endedBeforeRename)
-                << "a stray file that could have been removed";
-            break;
-        case Left::Other:
-            ADD_FAILURE() << "the folder holds neither map: " << testing::PrintToString(after);
-            break;
-        }
+        ExpectLeft(left, after, kind.inPlace && (endedBeforeTheCut || cannotPutBack),
+            failedRemoval || endedBeforeMark || endedBeforeRename);
         tally.Add(left, run.outcome);
     }
     std::cout << kind.name << ", " << error.name << ": " << calls.size() << " calls, " << tally.Text() << "\n";
@@ -370,9 +340,7 @@ TEST_P(MapFileWindowsRivalTest, ANameTakenMeanwhileIsReplacedAsALaterSaveWould)
         return RealSystemCalls().moveFile(from, to, flags);
     };
     injector = {};
-    const SystemCalls real = ReplaceSaveCalls(calls);
-    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-    ReplaceSaveCalls(real);
+    const Outcome outcome = SaveWith(calls);
     ASSERT_EQ(rival, nullptr) << "the rival never came";
     EXPECT_EQ(outcome.message, c.said);
     std::vector<std::string> names{"1.bmp"};
