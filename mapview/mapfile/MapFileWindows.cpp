@@ -1,16 +1,19 @@
 // The save on Windows. The new picture goes into a hidden file beside the map
 // that is marked to go when it is closed, so that a save cut short, by a
-// failure or by the end of the process, leaves nothing behind. Once whole and
-// flushed it loses that mark and takes the map's name: a first save moves it
-// there only where the name is still free, and a later one replaces the old
-// file with ReplaceFileW, which gives the new file the old one's security
-// descriptor and attributes. Where the old file has other hard links, is
-// reached through a link, or the folder takes no new file, it is written in
-// place: its new size is reserved before its first byte changes, and a write
-// failing part way puts back the bytes it overwrote (where this user may read
-// them). Every call to the system goes through SaveCalls(). The new bytes are
-// flushed before the file gets its name, and a first save's move is written
-// through; Windows has no call that flushes a folder's names.
+// failure or by the end of the process, leaves nothing behind (but for a
+// process ended just after the file is made and before its mark, or between
+// the mark's removal and the new name). Once whole and flushed it loses that
+// mark and takes the map's name: a first save moves it there only where the
+// name is still free, and a later one replaces the old file with ReplaceFileW,
+// which gives the new file the old one's security descriptor; the old file's
+// attributes it is given first, since Wine's ReplaceFileW does not. Where the
+// old file has other hard links, is reached through a link, or the folder
+// takes no new file, it is written in place: its new size is reserved before
+// its first byte changes, and a write failing part way puts back the bytes it
+// overwrote (where this user may read them). Every call to the system goes
+// through SaveCalls(). The new bytes are flushed before the file gets its
+// name, and a first save's move is written through; Windows has no call that
+// flushes a folder's names.
 
 #include "MapFileWriter.h"
 

@@ -113,7 +113,7 @@ Scene::~Scene()
 void Scene::CannotMake(const std::string& what)
 {
     if (unsupported_.empty())
-        unsupported_ = what + " is Linux's own: this test does not make it on Windows";
+        unsupported_ = "not made on Windows by this test: " + what;
 }
 
 void Scene::Remove(const std::string& path)
@@ -144,7 +144,7 @@ void Scene::Mode(const std::string& path, unsigned mode)
         return;
     }
     if (anyWrite != ownerWrites || !readable) {
-        CannotMake("a file's permission bits but the read-only attribute");
+        CannotMake("permission bits other than the read-only attribute");
         return;
     }
     const DWORD wanted = anyWrite ? attributes & ~FILE_ATTRIBUTE_READONLY : attributes | FILE_ATTRIBUTE_READONLY;
@@ -164,7 +164,7 @@ void Scene::File(const std::string& path, const QByteArray& bytes, unsigned mode
 void Scene::Folder(const std::string& path, unsigned mode, Owner owner)
 {
     if (QString::fromStdString(path).toStdString() != path) {
-        CannotMake("a name that is not valid UTF-8 (Windows names are UTF-16 text)");
+        CannotMake("a name that is not valid UTF-8 (Windows names are UTF-16)");
         return;
     }
     ASSERT_TRUE(QDir().mkdir(QString::fromStdString(Path(path)))) << path;
