@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Dispatch.h"
+#include "OuterFrame.h"
 #include "QtColor.h"
 #include "StartupShow.h"
 #include "Streaming.h"
@@ -157,6 +158,12 @@ void TForm::ApplyWindowGeometry()
         const QRect area = screen->availableGeometry();
         outer = FitIntoArea(outer, {area.x(), area.y(), area.width(), area.height()});
     }
+    // Where the system counts the outer rectangle itself, it is placed there.
+    // Once shown it is placed again, should the window manager have moved it.
+    if (PlaceOuterFrame(window_, QRect(outer.left, outer.top, outer.width, outer.height), requestedClient_)) {
+        placePending_ = !window_->isVisible();
+        return;
+    }
     const QSize client(outer.width - extraW, outer.height - extraH);
     const QPoint place(outer.left, outer.top);
     requestedClient_ = client;
@@ -191,7 +198,7 @@ void TForm::WindowGeometryChanged()
     }
     placePending_ = false;
     // The user moved or resized the window: the form follows.
-    const QRect frame = window_->frameGeometry();
+    const QRect frame = OuterFrame(window_).value_or(window_->frameGeometry());
     TWinControl::SetBounds(frame.x(), frame.y(), frame.width(), frame.height());
 }
 
@@ -343,6 +350,8 @@ void TForm::Show()
     if (!ActiveControl())
         SelectNext(true);
     PrepareStartupShow(window_);
+    PrepareOuterFrame(window_);
+    ApplyWindowGeometry();
     window_->show();
     ApplyWindowGeometry();
     ApplyStartupShow(window_);

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#if !defined(__linux__)
+#if !defined(__linux__) && !defined(_WIN32)
 #include <QSaveFile>
 #endif
 
@@ -27,7 +27,7 @@ void SaveBitmapFile(const QImage& image, int bitsPerPixel, const String& fileNam
     WriteMapFile(bytes, fileName);
 }
 
-#if !defined(__linux__)
+#if !defined(__linux__) && !defined(_WIN32)
 void WriteMapFile(const QByteArray& bytes, const String& fileName)
 {
     // QSaveFile writes into a file beside the old one and renames it over the

@@ -17,8 +17,9 @@
 // replaced. An existing file keeps its owner, group, permission bits, access
 // list, extended attributes and flags; a device is written as it is.
 // Raises EFCreateError "Cannot create file <fileName>" when the file cannot
-// be created (also for a folder, a FIFO or a socket of that name, and, on
-// Linux, for a regular file without any write bit, whoever saves), and
+// be created (also for a folder, a FIFO or a socket of that name, and for a
+// regular file without any write bit on Linux or with the read-only attribute
+// on Windows, whoever saves), and
 // EWriteError "Stream write error" when writing fails (also past a
 // file-size limit).
 void SaveBitmapFile(const QImage& image, int bitsPerPixel, const String& fileName);

@@ -1,7 +1,7 @@
 #pragma once
 // The part of the save that meets the file system: one version for Linux
-// (MapFileLinux.cpp) and a portable one on QSaveFile for other systems
-// (MapFile.cpp).
+// (MapFileLinux.cpp), one for Windows (MapFileWindows.cpp) and a portable one
+// on QSaveFile for other systems (MapFile.cpp).
 
 #include "forms/System.h"
 

@@ -38,6 +38,31 @@ constexpr SystemCalls realCalls{
     ::fremovexattr,
 };
 
+}  // namespace
+#elif defined(_WIN32)
+namespace {
+
+constexpr SystemCalls realCalls{
+    ::GetFullPathNameW,
+    ::GetFileAttributesW,
+    ::CreateFileW,
+    ::CloseHandle,
+    ::GetFileInformationByHandle,
+    ::ReadFile,
+    ::WriteFile,
+    ::SetFileInformationByHandle,
+    ::FlushFileBuffers,
+    ::MoveFileExW,
+    ::ReplaceFileW,
+    ::DeleteFileW,
+};
+
+}  // namespace
+#endif
+
+#if defined(__linux__) || defined(_WIN32)
+namespace {
+
 SystemCalls saveCalls = realCalls;
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The calls to the system that the save of the map file makes on Linux, in
-// one table. The program uses the real calls; a test puts in a table of its
-// own to make any one of them fail as a disk, a quota or a signal would.
+// The calls to the system that the save of the map file makes, in one table
+// for each system. The program uses the real calls; a test puts in a table of
+// its own to make any one of them fail as a disk, a quota or a signal would.
 
 #if defined(__linux__)
 #include <sys/stat.h>
@@ -35,6 +35,33 @@ struct SystemCalls {
     int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
     int (*fremovexattr)(int fd, const char* name);
 };
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+struct SystemCalls {
+    DWORD(WINAPI* getFullPathName)(LPCWSTR name, DWORD size, LPWSTR path, LPWSTR* namePart);
+    DWORD(WINAPI* getFileAttributes)(LPCWSTR name);
+    HANDLE(WINAPI* createFile)
+    (LPCWSTR name, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+        HANDLE model);
+    BOOL(WINAPI* closeHandle)(HANDLE file);
+    BOOL(WINAPI* getFileInformation)(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
+    BOOL(WINAPI* readFile)(HANDLE file, LPVOID data, DWORD size, LPDWORD done, LPOVERLAPPED at);
+    BOOL(WINAPI* writeFile)(HANDLE file, LPCVOID data, DWORD size, LPDWORD done, LPOVERLAPPED at);
+    // Marks a file to go when closed, reserves room, cuts its length.
+    BOOL(WINAPI* setFileInformation)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, LPVOID info, DWORD size);
+    BOOL(WINAPI* flushFileBuffers)(HANDLE file);
+    BOOL(WINAPI* moveFile)(LPCWSTR from, LPCWSTR to, DWORD flags);
+    BOOL(WINAPI* replaceFile)
+    (LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
+    BOOL(WINAPI* deleteFile)(LPCWSTR name);
+};
+#endif
+
+#if defined(__linux__) || defined(_WIN32)
 
 // The table of the system's own calls.
 const SystemCalls& RealSystemCalls();

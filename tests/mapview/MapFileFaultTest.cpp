@@ -9,6 +9,7 @@
 // whose earlier bytes cannot be put back, and a hidden file whose removal
 // failed too or whose save was killed between its link and its rename.
 
+#include "MapFileFaults.h"
 #include "MapFileScene.h"
 #include "forms/SysUtils.h"
 #include "mapview/mapfile/SystemCalls.h"
@@ -34,12 +35,6 @@ namespace {
 
 using namespace map_file_test;
 
-enum class Fault {
-    Once,        // the one call fails; the calls after it work
-    FromThenOn,  // that call and every later one that can give the error fail
-    Kill,        // the process is killed just before that call
-};
-
 // The calls that can give an error. A signal may interrupt any of them.
 bool CanGive(const std::string& call, int error)
 {
@@ -62,21 +57,15 @@ bool CanGive(const std::string& call, int error)
     }
 }
 
-// What the save's calls did in one run. The table of calls holds plain
-// functions, so the state is the process's own.
-struct Injector {
-    int failAt = 0;  // 0: none
-    int error = 0;
-    Fault how = Fault::Once;
-    std::vector<std::string> calls;
-    std::vector<std::string> failed;
+// What the save's calls did in one run, besides the count of them.
+struct Injector : FaultCounter {
     // What each call was about to change or sync, as "what/device/inode/call
     // number": "data" for a file's bytes, size or attributes, "name" for a
     // folder given the name of a file that is not hidden, "sync" for a file
     // or folder synced, "disk" for a whole disk synced (inode 0).
     std::vector<std::string> touched;
     // The descriptors that the save opened and has not closed yet.
-    std::vector<int> open;
+    OpenFiles<int> open;
 } injector;
 
 // Called just before the call that it counts, or by a call that has been
@@ -98,55 +87,25 @@ void TouchName(int folder, const char* name)
         Touch("name", folder == AT_FDCWD ? -1 : folder, true);
 }
 
-bool FailHere(const char* call)
-{
-    injector.calls.emplace_back(call);
-    const int number = static_cast<int>(injector.calls.size());
-    if (injector.failAt == 0 || number < injector.failAt)
-        return false;
-    if (number == injector.failAt && injector.how == Fault::Kill)
-        raise(SIGKILL);
-    const bool fails =
-        number == injector.failAt || (injector.how == Fault::FromThenOn && CanGive(call, injector.error));
-    if (fails) {
-        injector.failed.emplace_back(call);
-        errno = injector.error;
-    }
-    return fails;
-}
-
-// A disk that fills up or a quota that runs out does so at some byte: the
-// write that meets it writes its first half and returns that much, and the
-// call after it fails. An input/output error fails the write at once.
-bool CutShort(std::size_t size)
-{
-    const int number = static_cast<int>(injector.calls.size());
-    if (number != injector.failAt || injector.error == EIO || injector.error == EINTR || size < 2)
-        return false;
-    injector.failed.back() = "half-" + injector.failed.back();
-    ++injector.failAt;
-    return true;
-}
-
 ssize_t WriteInjected(int fd, const void* data, size_t size)
 {
     Touch("data", fd);
-    if (!FailHere("write"))
+    if (!injector.FailHere("write"))
         return RealSystemCalls().write(fd, data, size);
-    return CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
+    return injector.CutShort(size) ? RealSystemCalls().write(fd, data, size / 2) : -1;
 }
 
 ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
 {
     Touch("data", fd);
-    if (!FailHere("pwrite"))
+    if (!injector.FailHere("pwrite"))
         return RealSystemCalls().pwrite(fd, data, size, offset);
-    return CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
+    return injector.CutShort(size) ? RealSystemCalls().pwrite(fd, data, size / 2, offset) : -1;
 }
 
 #define INJECTED(call)                                                                                                 \
     [](auto... args) -> decltype(RealSystemCalls().call(args...)) {                                                    \
-        if (FailHere(#call))                                                                                           \
+        if (injector.FailHere(#call))                                                                                  \
             return -1;                                                                                                 \
         return RealSystemCalls().call(args...);                                                                        \
     }
@@ -155,7 +114,7 @@ ssize_t PwriteInjected(int fd, const void* data, size_t size, off_t offset)
 #define INJECTED_ON_FD(call, what)                                                                                     \
     [](int fd, auto... args) -> decltype(RealSystemCalls().call(fd, args...)) {                                        \
         Touch(what, fd);                                                                                               \
-        if (FailHere(#call))                                                                                           \
+        if (injector.FailHere(#call))                                                                                  \
             return -1;                                                                                                 \
         return RealSystemCalls().call(fd, args...);                                                                    \
     }
@@ -174,23 +133,19 @@ SystemCalls InjectedCalls()
 {
     SystemCalls calls = RealSystemCalls();
     calls.openat = [](int folder, const char* name, int flags, mode_t mode) {
-        if (FailHere("openat"))
+        if (injector.FailHere("openat"))
             return -1;
         const int fd = RealSystemCalls().openat(folder, name, flags, mode);
         if (fd >= 0)
-            injector.open.push_back(fd);
+            injector.open.Opened(fd);
         return fd;
     };
     // The descriptor is gone even where close reports an error; closing one
     // twice could close another part of the program's file.
     calls.close = [](int fd) {
-        const auto open = std::find(injector.open.begin(), injector.open.end(), fd);
-        if (open == injector.open.end())
-            injector.failed.emplace_back("closed-twice");
-        else
-            injector.open.erase(open);
+        injector.open.Closed(fd, injector.failed);
         const int result = RealSystemCalls().close(fd);
-        return FailHere("close") ? -1 : result;
+        return injector.FailHere("close") ? -1 : result;
     };
     calls.fstat = INJECTED(fstat);
     calls.fstatat = INJECTED(fstatat);
@@ -205,7 +160,7 @@ SystemCalls InjectedCalls()
     calls.fchown = INJECTED_ON_FD(fchown, "data");
     calls.fchmod = INJECTED_ON_FD(fchmod, "data");
     calls.renameat2 = [](int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
-        if (FailHere("renameat2"))
+        if (injector.FailHere("renameat2"))
             return -1;
         if (flags & RENAME_NOREPLACE)
             RivalTakesTheName(to);
@@ -215,7 +170,7 @@ SystemCalls InjectedCalls()
         return result;
     };
     calls.linkat = [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-        if (FailHere("linkat"))
+        if (injector.FailHere("linkat"))
             return -1;
         RivalTakesTheName(to);
         const int result = RealSystemCalls().linkat(fromFolder, from, toFolder, to, flags);
@@ -244,32 +199,11 @@ struct SaveRun {
     std::vector<std::string> touched;
 };
 
-std::string Joined(const std::vector<std::string>& words)
-{
-    std::string out;
-    for (const std::string& word : words) {
-        if (!out.empty())
-            out.push_back(' ');
-        out.append(word);
-    }
-    return out;
-}
-
-std::vector<std::string> Split(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
 SaveRun SaveWithFault(int failAt, int error, Fault how)
 {
-    injector = {failAt, error, how, {}, {}, {}, {}};
-    const SystemCalls previous = ReplaceSaveCalls(InjectedCalls());
-    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-    ReplaceSaveCalls(previous);
+    injector = {};
+    injector.Aim(failAt, error, how, CanGive);
+    const Outcome outcome = SaveWith(InjectedCalls());
     return {outcome, injector.calls, injector.failed, injector.touched};
 }
 
@@ -335,129 +269,6 @@ std::string NotLasting(const SaveRun& run, const std::string& mapPath, const std
 
 int OpenDescriptors() { return static_cast<int>(NamesIn("/proc/self/fd", "").size()); }
 
-struct FaultKind {
-    const char* name;
-    void (*arrange)(Scene&);
-    // Where the new map shows once the save works.
-    std::vector<std::string> newMapAt;
-    // The save writes the earlier file in place.
-    bool inPlace;
-    const char* savingIn = ".";
-    // The situation holds only for a user bound by permission bits.
-    bool userOnly = false;
-    // The saver may write the earlier map but not read it, so it has no
-    // bytes to put back.
-    bool writeOnly = false;
-};
-
-const FaultKind faultKinds[] = {
-    {"FirstSave", [](Scene&) {}, {"1.bmp"}, false},
-    {"ReplacesOwnFile", [](Scene& s) { s.File("1.bmp", EarlierMap(false), 0640); }, {"1.bmp"}, false},
-    // The earlier map is longer than the new one: its tail is cut off last.
-    {"InPlaceBesideASecondLink",
-        [](Scene& s) {
-            s.File("1.bmp", EarlierMap(false) + QByteArray(4096, 'x'), 0640);
-            s.HardLink("copy.bmp", "1.bmp");
-        },
-        {"1.bmp", "copy.bmp"}, true},
-    // The earlier map is shorter than the new one: the room past its end is
-    // reserved first.
-    {"InPlaceInAnUnwritableFolder",
-        [](Scene& s) {
-            s.Folder("maps");
-            s.File("maps/1.bmp", EarlierMap(true), 0644);
-            s.Mode("maps", 0555);
-        },
-        {"maps/1.bmp"}, true, "maps", true},
-    {"InPlaceWriteOnlyFile",
-        [](Scene& s) {
-            s.Folder("maps");
-            s.File("maps/1.bmp", EarlierMap(true), 0200);
-            s.Mode("maps", 0555);
-        },
-        {"maps/1.bmp"}, true, "maps", true, true},
-    {"ThroughALink",
-        [](Scene& s) {
-            s.Folder("maps");
-            s.File("maps/real.bmp", EarlierMap(false), 0640);
-            s.Link("1.bmp", "maps/real.bmp");
-        },
-        {"maps/real.bmp"}, false},
-    {"OntoADevice", [](Scene& s) { s.Link("1.bmp", "/dev/null"); }, {}, false},
-    // A failed copy of any of these must not let the rename go on without it.
-    {"AccessListAttributeAndFlag", ArrangeAccessListAttributeAndFlag, {"1.bmp"}, false},
-};
-
-struct FaultError {
-    const char* name;
-    int error;
-    Fault how;
-};
-
-const FaultError faultErrors[] = {
-    {"NoRoom", ENOSPC, Fault::Once},
-    {"NoRoomFromThenOn", ENOSPC, Fault::FromThenOn},
-    {"Quota", EDQUOT, Fault::Once},
-    {"QuotaFromThenOn", EDQUOT, Fault::FromThenOn},
-    {"InputOutput", EIO, Fault::Once},
-    {"InputOutputFromThenOn", EIO, Fault::FromThenOn},
-    {"Signal", EINTR, Fault::Once},
-    {"Kill", 0, Fault::Kill},
-};
-
-void PrintTo(const FaultKind& k, std::ostream* os) { *os << k.name; }
-void PrintTo(const FaultError& e, std::ostream* os) { *os << e.name; }
-
-// What a run left in the folder.
-enum class Left { EarlierMap, NewMap, TornMap, StrayFile, Other };
-
-const char* NameOf(Left left)
-{
-    switch (left) {
-    case Left::EarlierMap:
-        return "the earlier map";
-    case Left::NewMap:
-        return "the new map";
-    case Left::TornMap:
-        return "a torn map";
-    case Left::StrayFile:
-        return "a stray file";
-    case Left::Other:
-        break;
-    }
-    return "something else";
-}
-
-Left Classify(
-    const Entries& after, const Entries& before, const Entries& withNewMap, const FaultKind& kind, bool worked)
-{
-    // A device keeps nothing to compare.
-    if (after == before && after == withNewMap)
-        return worked ? Left::NewMap : Left::EarlierMap;
-    if (after == before)
-        return Left::EarlierMap;
-    if (after == withNewMap)
-        return Left::NewMap;
-    // The same names, the maps' bytes aside.
-    Entries mapsAside = after;
-    for (const std::string& name : kind.newMapAt)
-        mapsAside[name].content = before.count(name) ? before.at(name).content : "";
-    if (mapsAside == before)
-        return Left::TornMap;
-    // One more name than before, and it is hidden.
-    if (after.size() == before.size() + 1 || after.size() == withNewMap.size() + 1) {
-        Entries known = after;
-        for (auto it = known.begin(); it != known.end();) {
-            const std::size_t slash = it->first.rfind('/');
-            const bool hidden = it->first[slash == std::string::npos ? 0 : slash + 1] == '.';
-            it = hidden && !before.count(it->first) ? known.erase(it) : std::next(it);
-        }
-        if (known == before || known == withNewMap)
-            return Left::StrayFile;
-    }
-    return Left::Other;
-}
-
 using FaultParam = std::tuple<FaultKind, Saver, FaultError>;
 
 class MapFileFaultTest : public InFreshFolder<testing::TestWithParam<FaultParam>> {
@@ -480,29 +291,6 @@ protected:
         }
         EXPECT_EQ(chdir(QFile::encodeName(dir_).constData()), 0);
         return run;
-    }
-};
-
-// How many runs left what, for the test's output.
-struct Tally {
-    int runs = 0;
-    std::map<std::string, int> left;
-
-    void Add(Left what, const Outcome& outcome)
-    {
-        ++runs;
-        std::string shown = NameOf(what);
-        if (!outcome.kind.empty() && outcome.kind != "died")
-            shown.append(" with \"").append(outcome.message).append(".\"");
-        ++left[shown];
-    }
-    std::string Text() const
-    {
-        std::string text = std::to_string(runs);
-        text.append(" calls failed:");
-        for (const auto& [what, count] : left)
-            text.append(" ").append(std::to_string(count)).append(" left ").append(what).append(";");
-        return text;
     }
 };
 
@@ -611,34 +399,13 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
                     EXPECT_TRUE((kind.inPlace && cannotPutBack) || n > pastReturn)
                         << "a message, so the save must not have worked, or the earlier map must be back";
                 }
-                if (run.outcome.kind == "EFCreateError") {
-                    EXPECT_EQ(run.outcome.message, "Cannot create file 1.bmp");
-                    const std::vector<std::string> looking{"openat", "fstatat", "fstat", "readlinkat"};
-                    EXPECT_TRUE(std::any_of(run.failed.begin(), run.failed.end(), [&](const std::string& failed) {
-                        return std::find(looking.begin(), looking.end(), failed) != looking.end();
-                    })) << "only a failure to look up or open is a file that cannot be created";
-                } else {
-                    EXPECT_EQ(run.outcome.message, "Stream write error");
-                }
+                ExpectFailureMessage(run.outcome, run.failed, {"openat", "fstatat", "fstat", "readlinkat"});
             }
         }
 
         // What else may be left, and only where.
-        switch (left) {
-        case Left::EarlierMap:
-        case Left::NewMap:
-            break;
-        case Left::TornMap:
-            EXPECT_TRUE(kind.inPlace && (killedBeforeTheCut || cannotPutBack))
-                << "a torn map where the earlier bytes could be put back";
-            break;
-        case Left::StrayFile:
-            EXPECT_TRUE(failedRemoval || killedBeforeRename) << "a stray file that could have been removed";
-            break;
-        case Left::Other:
-            ADD_FAILURE() << "the folder holds neither map: " << testing::PrintToString(after);
-            break;
-        }
+        ExpectLeft(
+            left, after, kind.inPlace && (killedBeforeTheCut || cannotPutBack), failedRemoval || killedBeforeRename);
         tally.Add(left, run.outcome);
     }
     std::cout << kind.name << ", " << error.name << ": " << calls.size() << " calls, " << tally.Text() << "\n";
@@ -650,9 +417,9 @@ TEST_P(MapFileFaultTest, EveryFailingCallLeavesTheEarlierMapOrTheNewOne)
 std::vector<FaultParam> FaultParams()
 {
     std::vector<FaultParam> params;
-    for (const FaultKind& kind : faultKinds)
+    for (const FaultKind& kind : FaultKinds())
         for (Saver saver : {Saver::Root, Saver::User})
-            for (const FaultError& error : faultErrors)
+            for (const FaultError& error : FaultErrors())
                 if (saver == Saver::User || !kind.userOnly)
                     params.emplace_back(kind, saver, error);
     return params;
@@ -726,9 +493,7 @@ TEST_P(MapFileHiddenFileTest, SavesThroughAHiddenFileAndLeavesNoneBehind)
         ASSERT_FALSE(HasFatalFailure());
         const Entries before = Snapshot(dir);
         injector = {};
-        const SystemCalls real = ReplaceSaveCalls(c.calls());
-        const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-        ReplaceSaveCalls(real);
+        const Outcome outcome = SaveWith(c.calls());
         EXPECT_EQ(outcome.kind, "") << outcome.message;
         EXPECT_EQ(Snapshot(dir), WithNewMap(before, {"1.bmp"}, scene));
         const auto made = [&](const char* call) {
@@ -788,9 +553,7 @@ TEST_P(MapFileRivalTest, ANameTakenMeanwhileIsReplacedAsALaterSaveWould)
     const RivalCase& c = GetParam();
     injector = {};
     rival = c.rivalDoes;
-    const SystemCalls real = ReplaceSaveCalls(c.calls());
-    const Outcome outcome = Save(NewPicture(), 32, "1.bmp");
-    ReplaceSaveCalls(real);
+    const Outcome outcome = SaveWith(c.calls());
     ASSERT_EQ(rival, nullptr) << "the rival never came";
     EXPECT_EQ(outcome.message, c.said);
     EXPECT_EQ(ModeOf("1.bmp"), c.mode);

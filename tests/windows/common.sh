@@ -25,7 +25,7 @@ start_private_display() {
       break
     fi
   done
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
   background_pids+=($!)
   for _ in $(seq 100); do
     DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # The Windows program in a real window under Wine, in a private X server with
-# openbox: started as usual it shows its window; started with "start /max" it
-# opens maximised, with "start /min" minimised; the session's end (wineboot
-# --end-session: WM_QUERYENDSESSION, then WM_ENDSESSION) ends it with status 0,
-# as its window's close does (Alt+F4). Given the Linux build's program too, the
-# 1.bmp that each saves after the same clicks is the same, byte for byte.
+# openbox: started as usual it shows its window, whose outer rectangle (as
+# Windows counts it) is the layout's 1031 x 541 at 255,175; started with
+# "start /max" it opens maximised, with "start /min" minimised, and as a
+# shortcut set to "minimised" starts it (SW_SHOWMINNOACTIVE) minimised and not
+# in the foreground; the session's end (wineboot --end-session:
+# WM_QUERYENDSESSION, then WM_ENDSESSION) ends it with status 0, as its
+# window's close does (Alt+F4). Given the Linux build's program too, the 1.bmp
+# that each saves after the same clicks is the same, byte for byte.
 #
 #     tests/windows/window.sh MAZEMAP.exe [LINUX_MAZEMAP]   (in the Wine environment of scripts/windows)
 set -uo pipefail
 program="$(winepath -w "$1")"
+# Built beside the program: what Windows says of its window.
+probe="$(cd "$(dirname "$1")" && pwd)/tests/window_probe.exe"
 linux_program="${2:-}"
 caption="рисовалка карт лабиринта"
 . "$(dirname "$0")/common.sh"
@@ -55,10 +60,20 @@ ended_with_zero() {
 has_state() {
   xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"
 }
+# What the probe says of the program's window: "outer X,Y WxH minimised N foreground N".
+probed() {
+  wine "$probe" "$caption" </dev/null 2>/dev/null | tr -d '\r'
+}
+probe_says() {
+  local said
+  said="$(probed)"
+  [[ " $said " == *" $1 "* ]] || { echo "The probe said: $said" >&2; return 1; }
+}
 
 window="$(start_program)"
 check "the program opened its window" test -n "$window"
 check "a plain start is neither maximised nor minimised" bash -c "! xprop -id '$window' _NET_WM_STATE | grep -Eq 'MAXIMIZED|HIDDEN'"
+check "its outer rectangle is 1031 x 541 at 255,175" probe_says "outer 255,175 1031x541"
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
 check "closing the window ends it with status 0" ended_with_zero
 
@@ -71,6 +86,16 @@ window="$(start_program /min)"
 check "start /min opens it minimised" has_state "$window" _NET_WM_STATE_HIDDEN
 wineboot --end-session </dev/null >/dev/null 2>&1
 check "the session's end ends a minimised one with status 0" ended_with_zero
+
+# Wine's "start /min" asks for SW_SHOWMINIMIZED, which activates; a shortcut set
+# to "minimised" asks for SW_SHOWMINNOACTIVE, which the probe passes on.
+rm -f "$scratch/status"
+(cd "$scratch" && wine "$probe" --start-minimised-inactive "$program" </dev/null >/dev/null 2>&1; echo $? >"$scratch/status") >/dev/null 2>&1 &
+window="$(program_window)"
+check "started minimised without activation it is minimised" probe_says "minimised 1"
+check "started minimised without activation it is not in the foreground" probe_says "foreground 0"
+wineboot --end-session </dev/null >/dev/null 2>&1
+check "the session's end ends it with status 0" ended_with_zero
 
 # The same moves in both builds, then "сохранить карту": the same file.
 # Places in the client area: "северный", its "тунель", "перейти" (Enter closes the
