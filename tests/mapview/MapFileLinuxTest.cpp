@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,6 +150,28 @@ private:
     std::vector<std::function<void()>> steps_;
 };
 
+// Holds the machine's loop devices for one test at a time: two losetup -f
+// at once may both take the same free device, in this test's other rows
+// or in another build's run of it.
+class LoopDevicesHeld {
+public:
+    LoopDevicesHeld() : fd_(open("/tmp/mazemap-loop-devices.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    LoopDevicesHeld(const LoopDevicesHeld&) = delete;
+    LoopDevicesHeld& operator=(const LoopDevicesHeld&) = delete;
+    ~LoopDevicesHeld()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
 class MapFilePowerCutTest : public testing::TestWithParam<PowerCutDisk> {};
 
 TEST_P(MapFilePowerCutTest, ASaveThatReturnedIsOnTheDisk)
@@ -174,6 +197,7 @@ TEST_P(MapFilePowerCutTest, ASaveThatReturnedIsOnTheDisk)
     // xfs takes no smaller disk.
     const long size = 320L << 20;
 
+    const LoopDevicesHeld held;
     Teardown teardown;
     const pid_t logger = fork();
     if (logger == 0) {
