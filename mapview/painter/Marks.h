@@ -69,16 +69,15 @@ inline PixelBox SquareBoxIn(int x, int y, SquareSize size, const Clip& clip)
 
 // Whether the pixel dx, dy from a square's centre is its border: one of the
 // border's outermost rows or columns on any side. The rest is its inside.
-// Only for pixels of the square.
+// Only for pixels of the square; with a border of a pixel or more (as
+// SquareSizeOf gives), none of the sums overflows.
 inline bool SquareBorderRow(int dy, SquareSize size)
 {
-    return std::int64_t{dy} <= std::int64_t{size.border} - 1 - size.halfHeight
-        || std::int64_t{dy} >= std::int64_t{size.halfHeight} - size.border + 1;
+    return dy <= size.border - 1 - size.halfHeight || dy >= size.halfHeight - size.border + 1;
 }
 inline bool SquareBorderColumn(int dx, SquareSize size)
 {
-    return std::int64_t{dx} <= std::int64_t{size.border} - 1 - size.halfWidth
-        || std::int64_t{dx} >= std::int64_t{size.halfWidth} - size.border + 1;
+    return dx <= size.border - 1 - size.halfWidth || dx >= size.halfWidth - size.border + 1;
 }
 inline bool SquareBorder(int dx, int dy, SquareSize size)
 {

@@ -142,6 +142,9 @@ void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const 
         const PixelBox box = SquareBoxIn(x, y, size, clip);
         const int x0 = box.left, x1 = box.right, y0 = box.top, y1 = box.bottom;
         const PixelBox whole = SquareBox(x, y, size);
+        // The border's columns within the clip, the same on every row.
+        const int leftEnd = std::min(x1, whole.left + size.border - 1);
+        const int rightStart = std::max(x0, whole.right - size.border + 1);
         if (owners_.bits) {
             for (int yy = y0; yy <= y1; ++yy)
                 std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | listed_[r].id);
@@ -154,8 +157,14 @@ void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const 
                 continue;
             }
             std::fill(row + x0, row + x1 + 1, listed_[r].rgb);
-            const int leftEnd = std::min(x1, whole.left + size.border - 1);
-            const int rightStart = std::max(x0, whole.right - size.border + 1);
+            // Mostly a border of one pixel, which a fill of one would slow down.
+            if (size.border == 1) {
+                if (x0 == whole.left)
+                    row[x0] = pen;
+                if (x1 == whole.right)
+                    row[x1] = pen;
+                continue;
+            }
             if (x0 <= leftEnd)
                 std::fill(row + x0, row + leftEnd + 1, pen);
             if (rightStart <= x1)

@@ -5,11 +5,9 @@
 // what the screen shows with it.
 
 #include "MapScene.h"
-#include "PrivateRuntime.h"
 #include "RandomWalk.h"
-#include "forms/Platform.h"
+#include "ToolPlatform.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QString>
 #include <cstdio>
@@ -27,12 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "map_picture: the ratio and the size must be greater than 0\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    UsePrivateRuntimeFolder();
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    LoadSystemFonts();
+    const ToolPlatform platform(argv);
 
     MapScene scene;
     scene.Start();

@@ -65,7 +65,6 @@ struct WalkCase {
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
-void PrintTo(const PictureRatio& r, std::ostream* os) { *os << r.name; }
 
 // Each walk at each ratio, the chart scaled as a form scales it; away from
 // ratio 1, where every picture has more pixels, a quarter of the moves.

@@ -177,7 +177,6 @@ struct LimitCase {
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
-void PrintTo(const PictureRatio& r, std::ostream* os) { *os << r.name; }
 
 // Each case at each ratio: the chart scaled as a form scales it, the case
 // built in the pixels of its picture there.
