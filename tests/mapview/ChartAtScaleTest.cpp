@@ -1,12 +1,13 @@
-// The chart's widget on a screen at a scale (the program runs with
-// QT_SCALE_FACTOR set, as ctest starts it): the widget shows the picture at
-// its device pixels, and the mouse, which moves in the widget's own pixels,
+// The chart's widget on a screen at a scale (MAZEMAP_TEST_SCALE, which ctest
+// sets, becomes Qt's QT_SCALE_FACTOR): the widget shows the picture at its
+// device pixels, and the mouse, which moves in the widget's own pixels,
 // zooms and scrolls by the pixels under it.
 
 #include "MapScene.h"
 #include "mapview/painter/ChartPainter.h"
 #include "support/Pictures.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +15,15 @@
 using testing_support::Differing;
 
 namespace {
+
+// Before main, and so before the platform starts. Wine hands a Windows
+// program no QT_ variable, so the scale comes under a name of our own.
+const bool kScaled = [] {
+    const QByteArray scale = qgetenv("MAZEMAP_TEST_SCALE");
+    if (!scale.isEmpty())
+        qputenv("QT_SCALE_FACTOR", scale);
+    return !scale.isEmpty();
+}();
 
 struct Scene : MapScene {
     Scene() { Start(); }
@@ -45,7 +55,8 @@ TEST(ChartAtScaleTest, TheWidgetShowsThePlainPictureAtItsDevicePixels)
     Scene scene;
     scene.series2->AddArrow(0, 0, 20, 25, "", clGreen);
     const double ratio = scene.Ratio();
-    ASSERT_GT(ratio, 1) << "run with QT_SCALE_FACTOR above 1";
+    ASSERT_TRUE(kScaled) << "run with MAZEMAP_TEST_SCALE set";
+    ASSERT_GT(ratio, 1) << "run with MAZEMAP_TEST_SCALE above 1";
     EXPECT_EQ(scene.chart->ScreenRatio(), ratio);
     const QSize size(RoundPixel(641 * ratio), RoundPixel(505 * ratio));
     EXPECT_EQ(scene.chart->ScreenSize(), size);
