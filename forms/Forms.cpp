@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -451,10 +454,28 @@ String ExceptionDisplayText(const String& message)
     return text;
 }
 
+namespace {
+
+// The icon is a PNG among the program's resources (none in a test program),
+// read as one: a reader left to find the format itself first loads every
+// image plugin of the system to ask it, which takes a millisecond of the start.
+QIcon ProgramIcon()
+{
+    QFile file(QStringLiteral(":/MAINICON.png"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QIcon();
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+
+}  // namespace
+
 TApplication::TApplication() : TComponent(nullptr)
 {
     title_ = TitleFromFileName(QCoreApplication::applicationFilePath().toStdString());
-    const QIcon icon(":/MAINICON.png");
+    const QIcon icon = ProgramIcon();
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
 }

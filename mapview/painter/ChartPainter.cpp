@@ -247,7 +247,7 @@ void ChartPainter::Paint(
     OwnerTarget target;
     if (owners) {
         owners->stride = image.bytesPerLine() / 4;
-        owners->pixels.assign(static_cast<std::size_t>(owners->stride) * image.height(), 0);
+        owners->pixels.AssignZeros(static_cast<std::size_t>(owners->stride) * image.height());
         owners->valid = method == ChartPaintMethod::Fast && SeriesCount(chart) < PictureOwners::kMaxSeries;
         for (const SeriesDescription& s : chart.series)
             owners->valid = owners->valid && s.Count() <= static_cast<int>(PictureOwners::kIdMask);

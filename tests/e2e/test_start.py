@@ -16,6 +16,11 @@ ARGUMENT_CASES = [
     ("plain-words", ["1.bmp", "карта", "--", "-"]),
 ]
 
+# The 16 x 16 picture that the program carries as its icon; the window shows
+# it alone, in ARGB, after its width and height.
+ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "icons", "mazemap-16.png")
+
+
 
 class StartTest(unittest.TestCase):
     def open_window(self, session, args=()):
@@ -30,6 +35,17 @@ class StartTest(unittest.TestCase):
             self.assertEqual(outer.as_tuple(), harness.MAIN_OUTER,
                              "outer frame at %r, frame extents %r" % (outer, session.frame_extents(window)))
             self.assertTrue(session.is_running())
+
+    def test_window_icon_is_the_program_icon(self):
+        with harness.Session() as session:
+            window = self.open_window(session)
+            out = session.run(["xprop", "-id", str(window), "-f", "_NET_WM_ICON", "32x", " = $0+", "_NET_WM_ICON"])
+            self.assertIn("=", out, "the window has no icon: %s" % out.strip())
+            numbers = [int(n, 16) for n in out.split("=", 1)[1].replace(",", " ").split()]
+            with harness.Image.open(ICON) as picture:
+                rgba = picture.convert("RGBA")
+            expected = [a << 24 | r << 16 | g << 8 | b for r, g, b, a in rgba.getdata()]
+            self.assertEqual(numbers, [rgba.width, rgba.height, *expected])
 
     def test_focus_at_start_is_on_exit_button(self):
         with harness.Session(accessibility=True) as session:
