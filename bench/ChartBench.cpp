@@ -1,5 +1,6 @@
 // How fast the map view draws and grows. Scenes are random walks of N moves
-// (fixtures/mapview/RandomWalk.h) on a 641 x 505 view set up as the main form's.
+// (fixtures/mapview/RandomWalk.h) on a 641 x 505 view set up as the main form's;
+// the repaints "At2" draw it at ratio 2, as a screen at scale 2 shows it.
 
 #include "DirectionSteps.h"
 #include "MapScene.h"
@@ -52,13 +53,15 @@ void ZoomedIn(MapScene& scene)
         layout.x.mapping.ToPixel(x + 5 * 42), layout.y.mapping.ToPixel(y - 5 * 53));
 }
 
-void Repaint(benchmark::State& state, void (*view)(MapScene&), ChartPaintMethod method)
+// The view drawn whole at a ratio: the same ranges, the picture that many
+// times larger each way, as on a screen at that scale.
+void Repaint(benchmark::State& state, void (*view)(MapScene&), ChartPaintMethod method, double ratio = 1)
 {
     MapScene& scene = WalkScene(static_cast<int>(state.range(0)));
     view(scene);
-    QImage image(641, 505, QImage::Format_RGB32);
+    QImage image(ScaledLength(641, ratio), ScaledLength(505, ratio), QImage::Format_RGB32);
     for (auto _ : state) {
-        scene.chart->PaintTo(image, method);
+        scene.chart->PaintTo(image, method, ratio);
         benchmark::DoNotOptimize(image.constBits());
     }
     scene.chart->UndoZoom();
@@ -66,6 +69,8 @@ void Repaint(benchmark::State& state, void (*view)(MapScene&), ChartPaintMethod 
 
 void BM_RepaintFitted(benchmark::State& state) { Repaint(state, Fitted, ChartPaintMethod::Fast); }
 void BM_RepaintZoomed(benchmark::State& state) { Repaint(state, ZoomedIn, ChartPaintMethod::Fast); }
+void BM_RepaintFittedAt2(benchmark::State& state) { Repaint(state, Fitted, ChartPaintMethod::Fast, 2); }
+void BM_RepaintZoomedAt2(benchmark::State& state) { Repaint(state, ZoomedIn, ChartPaintMethod::Fast, 2); }
 void BM_PlainFitted(benchmark::State& state) { Repaint(state, Fitted, ChartPaintMethod::Plain); }
 void BM_PlainZoomed(benchmark::State& state) { Repaint(state, ZoomedIn, ChartPaintMethod::Plain); }
 
@@ -270,6 +275,8 @@ BENCHMARK(BM_ResidentPerMoveSouth)->Arg(1000000)->Iterations(1)->Unit(benchmark:
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Apply(Sizes);
 BENCHMARK(BM_RepaintZoomed)->Apply(Sizes);
+BENCHMARK(BM_RepaintFittedAt2)->Apply(Sizes);
+BENCHMARK(BM_RepaintZoomedAt2)->Apply(Sizes);
 BENCHMARK(BM_RepaintCached)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFittedKept)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneMoreMove)->Arg(100000)->Arg(1000000)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);

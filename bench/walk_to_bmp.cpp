@@ -3,12 +3,10 @@
 // Runs headless unless QT_QPA_PLATFORM says otherwise.
 
 #include "MapScene.h"
-#include "PrivateRuntime.h"
 #include "RandomWalk.h"
-#include "forms/Platform.h"
+#include "ToolPlatform.h"
 #include "forms/SysUtils.h"
 
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,13 +24,7 @@ int main(int argc, char** argv)
             stderr, "walk_to_bmp: the number of moves must be a whole number from 0 to 100000000: %s\n", argv[1]);
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    UsePrivateRuntimeFolder();
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    // The chart's face, as the program has it (Wine has no Arial of its own).
-    LoadSystemFonts();
+    const ToolPlatform platform(argv);
 
     MapScene scene;
     scene.Start();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -71,6 +72,12 @@ void TControl::AttachWidget(QWidget* widget)
     QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
     widget_->hide();
     PushGeometry();
+}
+
+void TControl::ChangeScale(int multiplier, int divider)
+{
+    auto scale = [&](int v) { return static_cast<int>(std::lround(static_cast<double>(v) * multiplier / divider)); };
+    SetBounds(scale(left_), scale(top_), scale(width_), scale(height_));
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)

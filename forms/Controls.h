@@ -50,6 +50,9 @@ public:
     bool ParentShowHint = true;
 
     virtual void SetBounds(int left, int top, int width, int height);
+    // The form scales its controls by multiplier / divider for a screen
+    // other than its layout's: the place and size, each rounded.
+    virtual void ChangeScale(int multiplier, int divider);
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);

@@ -308,15 +308,12 @@ void TForm::ScaleForScreen(int screenPixelsPerInch)
     ApplyFont();
     const int lineHeight = QFontMetrics(window_->font()).height();
     if (lineHeight != TextHeight && TextHeight > 0) {
-        auto scale = [&](int v) {
-            return static_cast<int>(std::lround(static_cast<double>(v) * lineHeight / TextHeight));
-        };
         std::vector<TControl*> all;
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto* control = dynamic_cast<TControl*>(Components(i)); control && control != this)
                 all.push_back(control);
         for (TControl* c : all)
-            c->SetBounds(scale(c->GetLeft()), scale(c->GetTop()), scale(c->GetWidth()), scale(c->GetHeight()));
+            c->ChangeScale(lineHeight, TextHeight);
         TextHeight = lineHeight;
     }
     PixelsPerInch = screenPixelsPerInch;

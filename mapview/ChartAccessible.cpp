@@ -129,8 +129,10 @@ private:
     QString Text() const { return ReadingText(chart_->ReadingLines()); }
     QPoint Origin() const
     {
-        const ChartLayout layout = chart_->Layout(widget()->width(), widget()->height());
-        return QPoint(layout.plot.left + 2, layout.plot.top + 2);
+        // The layout is in the picture's device pixels; the text's places are the widget's.
+        const PlotRect plot = chart_->Layout().plot;
+        const double ratio = widget()->devicePixelRatioF();
+        return QPoint(static_cast<int>(plot.left / ratio) + 2, static_cast<int>(plot.top / ratio) + 2);
     }
 
     TChart* chart_;

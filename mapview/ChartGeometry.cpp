@@ -39,6 +39,13 @@ AxisRange KeepPixelsApart(AxisRange range, int pixels)
     return r;
 }
 
+ChartLengths LengthsAtRatio(double ratio)
+{
+    ChartLengths l;
+    return {ScaledLength(l.line, ratio), ScaledLength(l.axisLine, ratio), ScaledLength(l.majorTick, ratio),
+        ScaledLength(l.minorTick, ratio), ScaledLength(l.labelGap, ratio)};
+}
+
 int ChartMarginX(int width) { return RoundPixel(width * 0.03); }
 int ChartMarginY(int height) { return RoundPixel(height * 0.04); }
 
@@ -193,14 +200,16 @@ int BottomBaseline(const LabelMetrics& metrics, const QRect& ink) { return std::
 
 }  // namespace
 
-ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics)
+ChartLayout ComputeLayout(
+    int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics, const ChartLengths& lengths)
 {
     ChartLayout layout;
     layout.width = width;
     layout.height = height;
+    layout.lengths = lengths;
     const int marginX = ChartMarginX(width);
     const int marginY = ChartMarginY(height);
-    const int outside = kAxisLineWidth - 1 + kMajorTick + kLabelGap;  // axis line, tick, gap
+    const int outside = lengths.AxisOutside() + lengths.majorTick + lengths.labelGap;  // axis line, tick, gap
     const NumberSeparators& separators = metrics.separators;
     auto text = [&](double v) { return FormatAxisLabel(v, separators); };
 
@@ -210,6 +219,7 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
     const int below = std::max(metrics.height, baseline + anyLabel.bottom() + 1);
 
     PlotRect& plot = layout.plot;
+    plot.frame = lengths.line;
     plot.top = marginY;
     plot.right = width - 1 - marginX;
     plot.bottom = height - 1 - marginY - outside - below;
@@ -259,8 +269,8 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
 
     // Where the labels go: the left ones right-aligned a gap before the ticks
     // and centred on theirs, the bottom ones centred under theirs, a gap below.
-    const int leftTickStart = plot.left - kAxisLineWidth - kMajorTick + 1;
-    const int labelRight = leftTickStart - 1 - kLabelGap;  // last column a left label may ink
+    const int leftTickStart = plot.left - lengths.AxisOutside() - lengths.majorTick;
+    const int labelRight = leftTickStart - 1 - lengths.labelGap;  // last column a left label may ink
     for (std::size_t i = 0; i < layout.y.labels.size(); ++i) {
         const QString& t = layout.y.texts[i];
         const QRect ink = InkOf(metrics, t);
@@ -270,7 +280,8 @@ ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, cons
         const int top = layout.y.mapping.ToPixel(layout.y.labels[i]) - metrics.height / 2;
         layout.y.origins.emplace_back(x, top + metrics.ascent);
     }
-    const int labelTop = plot.bottom + kAxisLineWidth + kMajorTick + kLabelGap;  // first row a bottom label may ink
+    // The first row a bottom label may ink.
+    const int labelTop = plot.bottom + lengths.AxisOutside() + lengths.majorTick + lengths.labelGap + 1;
     for (std::size_t i = 0; i < layout.x.labels.size(); ++i) {
         const QString& t = layout.x.texts[i];
         layout.x.origins.emplace_back(

@@ -45,6 +45,19 @@ inline std::int32_t RoundPixel(double v)
 // Rounds to the nearest whole number, halves away from zero, in doubles.
 inline double RoundHalfAway(double v) { return std::round(v); }
 
+// A length of the picture at ratio 1 (a width, a size, a tick) in the
+// pixels of a picture drawn at another ratio: rounded, halves away from
+// zero, keeping its sign; a length that is not 0 stays at least a pixel.
+// At ratio 1 every length is what it is, so that picture never changes.
+inline int ScaledLength(int length, double ratio)
+{
+    if (ratio == 1 || length == 0)
+        return length;
+    const std::int32_t scaled = RoundPixel(std::fabs(double(length)) * ratio);
+    const int magnitude = scaled < 1 ? 1 : scaled;
+    return length < 0 ? -magnitude : magnitude;
+}
+
 // One axis of the plot: the value min sits on pixel origin, max on origin +
 // direction * span (direction -1 for the Y axis, which grows upwards).
 struct AxisMapping {
@@ -85,17 +98,19 @@ constexpr double kDoublesPerPixel = 2;
 // Other ranges, and ranges that are not numbers, are returned as they are.
 AxisRange KeepPixelsApart(AxisRange range, int pixels);
 
-// The frame of the plot rectangle, inclusive pixel edges; markers and arrows
-// are clipped to the pixels strictly inside it.
+// The frame of the plot rectangle, inclusive pixel edges, and the width of
+// its line inwards from them; markers and arrows are clipped to the pixels
+// inside that line.
 struct PlotRect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    int InsideLeft() const { return left + 1; }
-    int InsideTop() const { return top + 1; }
-    int InsideRight() const { return right - 1; }
-    int InsideBottom() const { return bottom - 1; }
+    int frame = 1;
+    int InsideLeft() const { return left + frame; }
+    int InsideTop() const { return top + frame; }
+    int InsideRight() const { return right - frame; }
+    int InsideBottom() const { return bottom - frame; }
     bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
     bool operator==(const PlotRect&) const = default;
 };
@@ -143,12 +158,28 @@ struct LabelMetrics {
     NumberSeparators separators;
 };
 
-// Lengths of the axis furniture, in pixels.
+// Lengths of the axis furniture at ratio 1, in pixels.
 constexpr int kAxisLineWidth = 2;
 constexpr int kMajorTick = 4;
 constexpr int kMinorTick = 2;
 constexpr int kMinorTicksBetween = 3;
 constexpr int kLabelGap = 1;
+
+// The lengths of the frame and the axes in a picture's own pixels: a thin
+// line (the plot frame, the bevel, a grid line, a tick's width), the axis
+// line, the ticks and the gap before the labels.
+struct ChartLengths {
+    int line = 1;
+    int axisLine = kAxisLineWidth;
+    int majorTick = kMajorTick;
+    int minorTick = kMinorTick;
+    int labelGap = kLabelGap;
+    // How far the axis line reaches outside the frame.
+    int AxisOutside() const { return axisLine - line; }
+    bool operator==(const ChartLengths&) const = default;
+};
+// Each of them at a ratio.
+ChartLengths LengthsAtRatio(double ratio);
 
 struct AxisLayout {
     AxisMapping mapping;
@@ -174,9 +205,12 @@ struct ChartLayout {
     // Largest width of a left label, ink included: they are right-aligned
     // against the ticks.
     int yLabelWidth = 0;
+    // The lengths it was laid out with.
+    ChartLengths lengths;
 };
 
-ChartLayout ComputeLayout(int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics);
+ChartLayout ComputeLayout(
+    int width, int height, const ChartRanges& ranges, const LabelMetrics& metrics, const ChartLengths& lengths = {});
 
 // Arrow heads: the two barb ends of an arrow whose shaft runs from (0, 0) to
 // (dx, dy) in pixels. Each barb ends min(round(length), headLength) pixels

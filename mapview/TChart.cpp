@@ -7,10 +7,8 @@
 #include "mapview/mapfile/MapFile.h"
 
 #include <QAccessible>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -20,6 +18,24 @@ namespace {
 
 // A drag of more than this many pixels each way zooms or undoes.
 constexpr int kZoomThreshold = 16;
+
+// Where a widget's pixels lie on its window's device pixels: Qt paints a
+// widget into the pixels between its edges, each rounded, so that at a
+// ratio such as 1.25 a widget whose edge falls inside a pixel still gets
+// whole pixels of its own.
+struct DevicePlace {
+    QPoint origin;
+    QSize size;
+};
+
+DevicePlace PlaceOnDevice(QPointF origin, QSize logical, double ratio)
+{
+    const int left = RoundPixel(origin.x());
+    const int top = RoundPixel(origin.y());
+    const int right = RoundPixel(origin.x() + logical.width() * ratio);
+    const int bottom = RoundPixel(origin.y() + logical.height() * ratio);
+    return {{left, top}, {std::max(right - left, 0), std::max(bottom - top, 0)}};
+}
 
 class ChartWidget : public QWidget {
 public:
@@ -34,18 +50,40 @@ public:
 
     TChart* Chart() const { return chart_; }
 
+    // The widget's device pixels in its window.
+    DevicePlace Place() const { return PlaceOnDevice(DeviceOrigin(), size(), devicePixelRatioF()); }
+
+    // The pixel of the picture under a point of the widget: the device
+    // pixel the point stands for, counted from the widget's first one.
+    QPoint PixelAt(QPointF at) const
+    {
+        const double ratio = devicePixelRatioF();
+        const QPointF origin = DeviceOrigin();
+        return {RoundPixel(origin.x() + at.x() * ratio) - RoundPixel(origin.x()),
+            RoundPixel(origin.y() + at.y() * ratio) - RoundPixel(origin.y())};
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawImage(0, 0, chart_->Picture(width(), height()));
+        // The picture goes onto the device's pixels one to one: drawn from
+        // the widget's first whole device pixel with no scaling.
+        const QTransform device = painter.deviceTransform();
+        const double ratio = device.m11();
+        const DevicePlace place = PlaceOnDevice({device.dx(), device.dy()}, size(), ratio);
+        if (ratio != 1 || place.origin.x() != device.dx() || place.origin.y() != device.dy())
+            painter.setWorldTransform(QTransform(1 / ratio, 0, 0, 1 / ratio, (place.origin.x() - device.dx()) / ratio,
+                (place.origin.y() - device.dy()) / ratio));
+        painter.drawImage(0, 0, chart_->Picture(place.size.width(), place.size.height(), chart_->ScreenRatio()));
         if (drag_ == Drag::Zoom) {
-            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            const int line = LengthsAtRatio(chart_->ScreenRatio()).line;
+            painter.setPen(QPen(Qt::black, line, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
-            // A one-pixel outline reaches a pixel past a rectangle's right and
-            // bottom: one a pixel smaller runs through the press and the mouse.
-            const QRect held = QRect(start_, last_).normalized();
-            painter.drawRect(held.x(), held.y(), held.width() - 1, held.height() - 1);
+            // An outline reaches a line's width past a rectangle's right and
+            // bottom: one that much smaller runs through the press and the mouse.
+            const QRect held = QRect(startPixel_, lastPixel_).normalized();
+            painter.drawRect(held.x() + line / 2, held.y() + line / 2, held.width() - line, held.height() - line);
         }
     }
 
@@ -53,8 +91,8 @@ protected:
     {
         if (drag_ != Drag::None)
             return;
-        const QPoint at = event->position().toPoint();
-        if (!chart_->Layout(width(), height()).plot.Contains(at.x(), at.y()))
+        const QPoint pixel = PixelAt(event->position());
+        if (!chart_->Layout().plot.Contains(pixel.x(), pixel.y()))
             return;
         if (event->button() == Qt::LeftButton)
             drag_ = Drag::Zoom;
@@ -62,48 +100,59 @@ protected:
             drag_ = Drag::Scroll;
         else
             return;
-        start_ = last_ = at;
+        start_ = event->position().toPoint();
+        startPixel_ = lastPixel_ = pixel;
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        const QPoint at = event->position().toPoint();
+        const QPoint pixel = PixelAt(event->position());
         if (drag_ == Drag::Zoom) {
-            last_ = at;
+            lastPixel_ = pixel;
             update();
-        } else if (drag_ == Drag::Scroll && at != last_) {
-            chart_->ScrollBy(at.x() - last_.x(), at.y() - last_.y());
-            last_ = at;
+        } else if (drag_ == Drag::Scroll && pixel != lastPixel_) {
+            chart_->ScrollBy(pixel.x() - lastPixel_.x(), pixel.y() - lastPixel_.y());
+            lastPixel_ = pixel;
         }
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const QPoint at = event->position().toPoint();
+        const QPoint pixel = PixelAt(event->position());
         if (drag_ == Drag::Zoom && event->button() == Qt::LeftButton) {
             drag_ = Drag::None;
+            // The drag's length counts in the widget's own pixels, as the mouse moves.
+            const QPoint at = event->position().toPoint();
             const int dx = at.x() - start_.x();
             const int dy = at.y() - start_.y();
             if (std::abs(dx) > kZoomThreshold && std::abs(dy) > kZoomThreshold) {
                 if (dx > 0 && dy > 0)
-                    chart_->ZoomRect(start_.x(), start_.y(), at.x(), at.y());
+                    chart_->ZoomRect(startPixel_.x(), startPixel_.y(), pixel.x(), pixel.y());
                 else
                     chart_->UndoZoom();
             }
             update();
         } else if (drag_ == Drag::Scroll && event->button() == Qt::RightButton) {
-            if (at != last_)
-                chart_->ScrollBy(at.x() - last_.x(), at.y() - last_.y());
+            if (pixel != lastPixel_)
+                chart_->ScrollBy(pixel.x() - lastPixel_.x(), pixel.y() - lastPixel_.y());
             drag_ = Drag::None;
         }
     }
 
 private:
     enum class Drag { None, Zoom, Scroll };
+
+    // The widget's top-left corner in its window's device pixels, where
+    // Qt puts it: its place in logical pixels times the ratio.
+    QPointF DeviceOrigin() const { return QPointF(mapTo(window(), QPoint(0, 0))) * devicePixelRatioF(); }
+
     TChart* chart_;
     Drag drag_ = Drag::None;
+    // Where the drag began, in the widget's pixels; where it began and the
+    // mouse is, in the picture's.
     QPoint start_;
-    QPoint last_;
+    QPoint startPixel_;
+    QPoint lastPixel_;
 };
 
 QAccessibleInterface* AccessibleChart(const QString&, QObject* object)
@@ -124,16 +173,10 @@ QString NumericLocaleName()
     return QString();
 }
 
-double ScreenDpi()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : 96;
-}
-
 }  // namespace
 
 TChart::TChart(TComponent* owner)
-    : TWinControl(owner), labelFont_(ChartLabelFont(ScreenDpi())), separators_(SeparatorsOfLocale(NumericLocaleName())),
+    : TWinControl(owner), labelFont_(ChartLabelFont()), separators_(SeparatorsOfLocale(NumericLocaleName())),
       painter_(std::make_unique<ChartPainter>())
 {
     static const bool accessibleChart = (QAccessible::installFactory(AccessibleChart), true);
@@ -239,21 +282,50 @@ ChartRanges TChart::AxisRanges() const
         return userRanges_;
     // A fitted range keeps the pixels apart as a zoomed one does: around a
     // single value far out, the 1 that widens it each way is lost.
+    // Kept apart for the layout's pixels, so that the fitted ranges are
+    // the same on every screen.
     const ChartRanges fitted = FitRanges(series_);
-    const int width = Widget() ? Widget()->width() : GetWidth();
-    const int height = Widget() ? Widget()->height() : GetHeight();
-    return {KeepPixelsApart(fitted.x, width), KeepPixelsApart(fitted.y, height)};
+    const QSize size = LayoutSize();
+    return {KeepPixelsApart(fitted.x, size.width()), KeepPixelsApart(fitted.y, size.height())};
 }
 
-ChartLayout TChart::Layout(int width, int height) const
+ChartLayout TChart::Layout(int width, int height, double ratio) const
 {
-    return ComputeLayout(width, height, AxisRanges(), MetricsOf(labelFont_, separators_));
+    return PictureLayout(width, height, AxisRanges(), labelFont_, separators_, ratio);
+}
+
+ChartLayout TChart::Layout() const
+{
+    const QSize size = ScreenSize();
+    return Layout(size.width(), size.height(), ScreenRatio());
+}
+
+void TChart::ChangeScale(int multiplier, int divider)
+{
+    TWinControl::ChangeScale(multiplier, divider);
+    formScale_ *= static_cast<double>(multiplier) / divider;
+    LookChanged();
+}
+
+QSize TChart::LayoutSize() const
+{
+    // Exact for a scale of 1 or more: a size scaled and rounded, divided
+    // again, rounds back to itself.
+    return {RoundPixel(GetWidth() / formScale_), RoundPixel(GetHeight() / formScale_)};
+}
+
+double TChart::ScreenRatio() const { return formScale_ * (Widget() ? Widget()->devicePixelRatioF() : 1); }
+
+QSize TChart::ScreenSize() const
+{
+    if (!Widget())
+        return {GetWidth(), GetHeight()};
+    return static_cast<const ChartWidget*>(Widget())->Place().size;
 }
 
 void TChart::ZoomRect(int left, int top, int right, int bottom)
 {
-    const ChartLayout layout =
-        Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
+    const ChartLayout layout = Layout();
     const double x0 = layout.x.mapping.FromPixel(left);
     const double x1 = layout.x.mapping.FromPixel(right);
     const double y0 = layout.y.mapping.FromPixel(top);
@@ -263,8 +335,7 @@ void TChart::ZoomRect(int left, int top, int right, int bottom)
 
 void TChart::ScrollBy(int dx, int dy)
 {
-    const ChartLayout layout =
-        Layout(Widget() ? Widget()->width() : GetWidth(), Widget() ? Widget()->height() : GetHeight());
+    const ChartLayout layout = Layout();
     // The map follows the mouse: moving it right shows what lies further left.
     const double ux = dx * layout.x.mapping.UnitsPerPixel();
     const double uy = dy * layout.y.mapping.UnitsPerPixel();
@@ -293,10 +364,11 @@ void TChart::UndoZoom()
     Invalidate();
 }
 
-ChartDescription TChart::Describe() const
+ChartDescription TChart::Describe(double ratio) const
 {
     ChartDescription d;
     d.ranges = AxisRanges();
+    d.ratio = ratio;
     d.labelFont = labelFont_;
     d.separators = separators_;
     d.color = Color;
@@ -310,13 +382,17 @@ ChartDescription TChart::Describe() const
     return d;
 }
 
-void TChart::PaintTo(QImage& image, ChartPaintMethod method) const { painter_->Paint(image, Describe(), method); }
+void TChart::PaintTo(QImage& image, ChartPaintMethod method, double ratio) const
+{
+    painter_->Paint(image, Describe(ratio), method);
+}
 
-TChart::PaintedFrom TChart::PaintedFromNow(int width, int height) const
+TChart::PaintedFrom TChart::PaintedFromNow(int width, int height, double ratio) const
 {
     PaintedFrom now;
     now.width = width;
     now.height = height;
+    now.ratio = ratio;
     now.ranges = AxisRanges();
     for (const TChartSeries* s : series_)
         now.counts.push_back(s->Count());
@@ -326,7 +402,7 @@ TChart::PaintedFrom TChart::PaintedFromNow(int width, int height) const
 bool TChart::OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const
 {
     const PaintedFrom& was = painted_;
-    if (now.width != was.width || now.height != was.height || !(now.ranges.x == was.ranges.x)
+    if (now.width != was.width || now.height != was.height || now.ratio != was.ratio || !(now.ranges.x == was.ranges.x)
         || !(now.ranges.y == was.ranges.y) || now.counts.size() != was.counts.size())
         return false;
     for (std::size_t i = 0; i < now.counts.size(); ++i)
@@ -336,15 +412,15 @@ bool TChart::OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const
     return true;
 }
 
-const QImage& TChart::Picture(int width, int height)
+const QImage& TChart::Picture(int width, int height, double ratio)
 {
-    if (!pictureValid_ || picture_.width() != width || picture_.height() != height) {
+    if (!pictureValid_ || picture_.width() != width || picture_.height() != height || painted_.ratio != ratio) {
         if (picture_.width() != width || picture_.height() != height)
             picture_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
         if (!picture_.isNull()) {
-            PaintedFrom now = PaintedFromNow(width, height);
+            PaintedFrom now = PaintedFromNow(width, height, ratio);
             std::vector<int> firstNew;
-            const ChartDescription description = Describe();
+            const ChartDescription description = Describe(ratio);
             const bool onlyAdded = !drawWhole_ && OnlyAdded(now, firstNew);
             if (onlyAdded && owners_.valid) {
                 painter_->PaintAdded(picture_, description, owners_, firstNew);
@@ -380,16 +456,18 @@ void TChart::MakeOwners()
     // Only for the picture as it stands: after a change the next picture makes them.
     std::vector<int> firstNew;
     if (!pictureValid_ || owners_.valid || drawWhole_ || picture_.isNull()
-        || !OnlyAdded(PaintedFromNow(picture_.width(), picture_.height()), firstNew))
+        || !OnlyAdded(PaintedFromNow(picture_.width(), picture_.height(), painted_.ratio), firstNew))
         return;
-    painter_->Paint(picture_, Describe(), ChartPaintMethod::Fast, &owners_);
+    painter_->Paint(picture_, Describe(painted_.ratio), ChartPaintMethod::Fast, &owners_);
 }
 
 void TChart::SaveToBitmapFile(const String& fileName)
 {
-    // A new image of the chart's own size, whatever the window's size; it
-    // starts white, as the platform's bitmap does, and the drawing covers it.
-    QImage image(std::max(GetWidth(), 1), std::max(GetHeight(), 1), QImage::Format_RGB32);
+    // A new image of the layout's size at ratio 1, whatever the window's
+    // size and the screen's ratio; it starts white, as the platform's
+    // bitmap does, and the drawing covers it.
+    const QSize size = LayoutSize();
+    QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
     // A null image is memory that could not be had: said so, and the
     // earlier map is kept.
     if (image.isNull())

@@ -19,6 +19,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QSize>
 #include <memory>
 #include <vector>
 
@@ -67,13 +68,27 @@ public:
     // Marks the view for repainting; the picture is drawn again on the next paint.
     void Invalidate();
 
-    // Draws the view into a new image of its own size and writes it as a BMP file.
+    // Draws the view at ratio 1 into a new image of its layout's size and
+    // writes it as a BMP file: the same file whatever the screen.
     void SaveToBitmapFile(const String& fileName);
+
+    // The form scales the chart with its other controls for a screen other
+    // than its layout's: the chart then draws its picture at that ratio.
+    void ChangeScale(int multiplier, int divider) override;
+    // The chart's size at ratio 1: its size less the form's scale.
+    QSize LayoutSize() const;
+    // How many of the screen's device pixels a pixel of the picture at
+    // ratio 1 takes: the form's scale times the screen's own ratio.
+    double ScreenRatio() const;
+    // The picture on the screen: its size in device pixels.
+    QSize ScreenSize() const;
 
     // The axis ranges in force: fitted to the data, or as the user set them.
     ChartRanges AxisRanges() const;
     // True from the first zoom or scroll until an undo.
     bool Zoomed() const { return zoomed_; }
+    // ZoomRect and ScrollBy take the pixels of the picture on the screen,
+    // as Layout() lays them out.
     // Sets both axes to the part of the view that a pixel rectangle covers,
     // or where that is too narrow for its pixels to be told apart, to the
     // narrowest range around its middle that still maps them apart.
@@ -83,9 +98,10 @@ public:
     // Back to fitting the data.
     void UndoZoom();
 
-    // Where everything goes in a picture of the given size.
-    ChartLayout Layout(int width, int height) const;
-    ChartLayout Layout() const { return Layout(GetWidth(), GetHeight()); }
+    // Where everything goes in a picture of the given size at a ratio.
+    ChartLayout Layout(int width, int height, double ratio = 1) const;
+    // The same for the picture on the screen, in its device pixels.
+    ChartLayout Layout() const;
     QFont LabelFont() const { return labelFont_; }
     void SetLabelFont(const QFont& font);
     // How the labels write their numbers: from the user's numeric locale
@@ -93,11 +109,11 @@ public:
     const NumberSeparators& NumberSeparatorsInUse() const { return separators_; }
     void SetNumberSeparators(const NumberSeparators& separators);
 
-    // What the painter draws: the ranges in force, the label font, the
-    // look and each series' points and look, as they are now.
-    ChartDescription Describe() const;
-    // Draws the whole view into an image of any size.
-    void PaintTo(QImage& image, ChartPaintMethod method = ChartPaintMethod::Fast) const;
+    // What the painter draws at a ratio: the ranges in force, the label
+    // font, the look and each series' points and look, as they are now.
+    ChartDescription Describe(double ratio = 1) const;
+    // Draws the whole view into an image of any size, at a ratio.
+    void PaintTo(QImage& image, ChartPaintMethod method = ChartPaintMethod::Fast, double ratio = 1) const;
 
     // What a screen reader reads of the map (ChartReading.h), made again
     // only after a change.
@@ -107,9 +123,10 @@ public:
     void ReaderAttached();
     // How often the tools have been told that the reading changed.
     int ReadingNewsSent() const { return readingNewsSent_; }
-    // The off-screen picture at the given size: drawn again only when
-    // something changed since it was last drawn, or the size differs.
-    const QImage& Picture(int width, int height);
+    // The off-screen picture at the given size and ratio: drawn again only
+    // when something changed since it was last drawn, or the size or the
+    // ratio differs.
+    const QImage& Picture(int width, int height, double ratio = 1);
 
 private:
     friend class TChartSeries;
@@ -123,6 +140,8 @@ private:
     void RemoveSeries(TChartSeries* series);
 
     std::vector<TChartSeries*> series_;
+    // The form's scale: the chart's size over its layout's.
+    double formScale_ = 1;
     bool zoomed_ = false;
     ChartRanges userRanges_;
     QFont labelFont_;
@@ -133,10 +152,11 @@ private:
     struct PaintedFrom {
         int width = -1;
         int height = -1;
+        double ratio = 1;
         ChartRanges ranges;
         std::vector<int> counts;
     };
-    PaintedFrom PaintedFromNow(int width, int height) const;
+    PaintedFrom PaintedFromNow(int width, int height, double ratio) const;
     // True when now differs from painted_ only by points added; firstNew
     // then holds each series' count before.
     bool OnlyAdded(const PaintedFrom& now, std::vector<int>& firstNew) const;

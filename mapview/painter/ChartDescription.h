@@ -39,6 +39,8 @@ struct SeriesDescription {
     int vertSize = 4;
     TColor penColor = clBlack;
     int penWidth = 1;
+    // The width of a square's border.
+    int borderWidth = 1;
     // The lists' spans: X, Y and for arrows the end's X and Y.
     ValueSpan x, y, endX, endY;
     // The largest |end X - start X| of an arrow.
@@ -55,6 +57,11 @@ enum class Bevel { None, Lowered, Raised };
 struct ChartDescription {
     // The axis ranges in force.
     ChartRanges ranges;
+    // How many of the image's pixels a pixel of the picture at ratio 1
+    // takes: the screen's device pixels per pixel of the chart's layout.
+    // Every length here (the font, the bevel, the marks' sizes and widths)
+    // is given at ratio 1; the painter draws each at this ratio.
+    double ratio = 1;
     QFont labelFont;
     // How the labels write their numbers.
     NumberSeparators separators;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace painting;
 
@@ -44,16 +45,20 @@ void PaintBackground(QImage& image, const ChartDescription& chart, const PlotRec
     }
     if (chart.backWallSolid)
         px.Fill(p.InsideLeft(), p.InsideTop(), p.InsideRight(), p.InsideBottom(), ToQRgb(chart.backWallColor));
-    px.Fill(p.left, p.top, p.right, p.top, kBlack);
-    px.Fill(p.left, p.bottom, p.right, p.bottom, kBlack);
-    px.Fill(p.left, p.top, p.left, p.bottom, kBlack);
-    px.Fill(p.right, p.top, p.right, p.bottom, kBlack);
+    const int f = p.frame;
+    px.Fill(p.left, p.top, p.right, p.top + f - 1, kBlack);
+    px.Fill(p.left, p.bottom - f + 1, p.right, p.bottom, kBlack);
+    px.Fill(p.left, p.top, p.left + f - 1, p.bottom, kBlack);
+    px.Fill(p.right - f + 1, p.top, p.right, p.bottom, kBlack);
 }
 
 void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
 {
     const Pixels px(image);
     const PlotRect& p = layout.plot;
+    const ChartLengths& l = layout.lengths;
+    // A line of the thin width across a pixel: from half its width before it.
+    const int before = (l.line - 1) / 2;
 
     // Grid lines first: the axis lines and ticks go over their ends.
     std::vector<int> xs;
@@ -64,30 +69,35 @@ void PaintAxes(QImage& image, const ChartLayout& layout, const QFont& font)
         ys.push_back(layout.y.mapping.ToPixel(v));
     for (int x : xs)
         if (x > p.left && x < p.right)
-            px.Dotted(x, p.InsideTop(), x, p.InsideBottom(), kGrey);
+            px.Dotted(std::max(x - before, p.InsideLeft()), p.InsideTop(),
+                std::min(x - before + l.line - 1, p.InsideRight()), p.InsideBottom(), kGrey, l.line);
     for (int y : ys)
         if (y > p.top && y < p.bottom)
-            px.Dotted(p.InsideLeft(), y, p.InsideRight(), y, kGrey);
+            px.Dotted(p.InsideLeft(), std::max(y - before, p.InsideTop()), p.InsideRight(),
+                std::min(y - before + l.line - 1, p.InsideBottom()), kGrey, l.line);
 
-    // Axis lines: two pixels, the inner one on the frame.
-    px.Fill(p.left - 1, p.top, p.left, p.bottom + 1, kBlack);
-    px.Fill(p.left - 1, p.bottom, p.right, p.bottom + 1, kBlack);
+    // Axis lines: the inner part on the frame, the rest outside it.
+    const int out = l.AxisOutside();
+    px.Fill(p.left - out, p.top, p.left + p.frame - 1, p.bottom + out, kBlack);
+    px.Fill(p.left - out, p.bottom - p.frame + 1, p.right, p.bottom + out, kBlack);
 
     // Ticks outwards: at each label, and three small ones between labels.
-    const int leftTickEnd = p.left - kAxisLineWidth;  // first column left of the axis line
-    const int bottomTickStart = p.bottom + kAxisLineWidth;
+    const int leftTickEnd = p.left - out - 1;  // first column left of the axis line
+    const int bottomTickStart = p.bottom + out + 1;
+    auto leftTick = [&](int y, int length) {
+        px.Fill(leftTickEnd - length + 1, y - before, leftTickEnd, y - before + l.line - 1, kGrey);
+    };
+    auto bottomTick = [&](int x, int length) {
+        px.Fill(x - before, bottomTickStart, x - before + l.line - 1, bottomTickStart + length - 1, kGrey);
+    };
     for (int y : ys)
-        px.Fill(leftTickEnd - kMajorTick + 1, y, leftTickEnd, y, kGrey);
-    for (double v : layout.y.minorTicks) {
-        const int y = layout.y.mapping.ToPixel(v);
-        px.Fill(leftTickEnd - kMinorTick + 1, y, leftTickEnd, y, kGrey);
-    }
+        leftTick(y, l.majorTick);
+    for (double v : layout.y.minorTicks)
+        leftTick(layout.y.mapping.ToPixel(v), l.minorTick);
     for (int x : xs)
-        px.Fill(x, bottomTickStart, x, bottomTickStart + kMajorTick - 1, kGrey);
-    for (double v : layout.x.minorTicks) {
-        const int x = layout.x.mapping.ToPixel(v);
-        px.Fill(x, bottomTickStart, x, bottomTickStart + kMinorTick - 1, kGrey);
-    }
+        bottomTick(x, l.majorTick);
+    for (double v : layout.x.minorTicks)
+        bottomTick(layout.x.mapping.ToPixel(v), l.minorTick);
 
     // Labels, where the layout puts them.
     QPainter painter(&image);
@@ -116,8 +126,9 @@ void PlainMarkers(QPainter& painter, const SeriesDescription& series, const Char
         // The whole square in the pen's colour, then its inside, if any, over it.
         const PixelBox box = SquareBox(static_cast<int>(cx), static_cast<int>(cy), size);
         painter.fillRect(QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)), pen);
-        if (box.right - box.left >= 2 && box.bottom - box.top >= 2)
-            painter.fillRect(QRect(QPoint(box.left + 1, box.top + 1), QPoint(box.right - 1, box.bottom - 1)),
+        const int b = size.border;
+        if (box.right - box.left >= 2 * b && box.bottom - box.top >= 2 * b)
+            painter.fillRect(QRect(QPoint(box.left + b, box.top + b), QPoint(box.right - b, box.bottom - b)),
                 QColor::fromRgb(ToQRgb(DrawColor(series, order.ColorOf(p)))));
     }
 }
@@ -136,7 +147,38 @@ void PlainArrows(QPainter& painter, const SeriesDescription& series, const Chart
     }
 }
 
+// The description with every length at the image's pixels: what the
+// drawing and the passes read.
+ChartDescription AtImagePixels(const ChartDescription& chart)
+{
+    ChartDescription d = chart;
+    d.ratio = 1;
+    d.labelFont = LabelFontAtRatio(chart.labelFont, chart.ratio);
+    d.bevelWidth = ScaledLength(chart.bevelWidth, chart.ratio);
+    for (SeriesDescription& s : d.series)
+        s = MarksAtRatio(s, chart.ratio);
+    return d;
+}
+
 }  // namespace
+
+QFont LabelFontAtRatio(QFont font, double ratio)
+{
+    if (ratio == 1)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(ScaledLength(font.pixelSize(), ratio));
+    else
+        font.setPointSizeF(font.pointSizeF() * ratio);
+    return font;
+}
+
+ChartLayout PictureLayout(int width, int height, const ChartRanges& ranges, const QFont& labelFont,
+    const NumberSeparators& separators, double ratio)
+{
+    return ComputeLayout(
+        width, height, ranges, MetricsOf(LabelFontAtRatio(labelFont, ratio), separators), LengthsAtRatio(ratio));
+}
 
 QFont ChartLabelFont(double dpi)
 {
@@ -192,11 +234,17 @@ ChartPainter::ChartPainter()
 {}
 ChartPainter::~ChartPainter() = default;
 
-void ChartPainter::Paint(QImage& image, const ChartDescription& chart, ChartPaintMethod method, PictureOwners* owners)
+void ChartPainter::Paint(
+    QImage& image, const ChartDescription& described, ChartPaintMethod method, PictureOwners* owners)
 {
+    // At ratio 1 the description is drawn as it is, without a copy.
+    std::optional<ChartDescription> scaled;
+    if (described.ratio != 1)
+        scaled = AtImagePixels(described);
+    const ChartDescription& chart = scaled ? *scaled : described;
     const QFont& font = chart.labelFont;
-    const ChartLayout layout =
-        ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(font, chart.separators));
+    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.ranges,
+        MetricsOf(font, chart.separators), LengthsAtRatio(described.ratio));
     PaintBackground(image, chart, layout.plot);
     PaintAxes(image, layout, font);
 
@@ -267,10 +315,14 @@ bool ChartPainter::PaintsFromKept(const QImage& image, const ChartDescription& c
 }
 
 void ChartPainter::PaintAdded(
-    QImage& image, const ChartDescription& chart, PictureOwners& owners, const std::vector<int>& firstNew)
+    QImage& image, const ChartDescription& described, PictureOwners& owners, const std::vector<int>& firstNew)
 {
-    const ChartLayout layout =
-        ComputeLayout(image.width(), image.height(), chart.ranges, MetricsOf(chart.labelFont, chart.separators));
+    std::optional<ChartDescription> scaled;
+    if (described.ratio != 1)
+        scaled = AtImagePixels(described);
+    const ChartDescription& chart = scaled ? *scaled : described;
+    const ChartLayout layout = ComputeLayout(image.width(), image.height(), chart.ranges,
+        MetricsOf(chart.labelFont, chart.separators), LengthsAtRatio(described.ratio));
     const Clip clip = ClipOf(layout, image);
     if (clip.Empty())
         return;

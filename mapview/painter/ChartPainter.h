@@ -8,7 +8,9 @@
 // lines, ticks and labels of the bottom and left axes, then the series in
 // their order: squares (half sizes horizSize x vertSize, a 1-pixel border in
 // the pen's colour), arrows (a line of the pen's width, an open V head of
-// ArrowHeight x ArrowWidth). A series without marks is not drawn (the map's
+// ArrowHeight x ArrowWidth). At a ratio other than 1 every length of it is
+// scaled (LengthsAtRatio, MarksAtRatio, LabelFontAtRatio) and the passes
+// are handed the description and layout at the image's pixels. A series without marks is not drawn (the map's
 // line series are invisible anchors). Series marks, titles and legends are not
 // drawn. Squares and arrows are clipped to the inside of the plot frame.
 //
@@ -41,8 +43,14 @@ enum class ChartPaintMethod { Fast, Plain };
 
 // The label font: "Arial" 8 pt, not antialiased, at the given dots per inch.
 QFont ChartLabelFont(double dpi = 96);
+// The label font of a picture at ratio 1 in a picture at another ratio.
+QFont LabelFontAtRatio(QFont font, double ratio);
 // How label texts in this font measure and where they ink, written with the separators.
 LabelMetrics MetricsOf(const QFont& font, const NumberSeparators& separators = {});
+// Where everything goes in an image of the given size that shows the
+// chart at a ratio: the layout the painter draws by.
+ChartLayout PictureLayout(int width, int height, const ChartRanges& ranges, const QFont& labelFont,
+    const NumberSeparators& separators, double ratio = 1);
 
 class ChartPainter {
 public:

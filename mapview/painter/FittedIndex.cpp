@@ -27,8 +27,8 @@ constexpr int kLargestMargin = 4096;
 
 FittedIndex::Look FittedIndex::LookOf(const SeriesDescription& s)
 {
-    return {
-        s.marks, s.active, s.pointerVisible, s.horizSize, s.vertSize, s.penWidth, s.penColor, s.seriesColor, s.order};
+    return {s.marks, s.active, s.pointerVisible, s.horizSize, s.vertSize, s.penWidth, s.borderWidth, s.penColor,
+        s.seriesColor, s.order};
 }
 
 bool FittedIndex::SameView(const ChartDescription& chart, const ChartLayout& layout, const Clip& clip) const

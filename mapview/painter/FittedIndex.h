@@ -63,7 +63,7 @@ private:
         SeriesMarks marks = SeriesMarks::None;
         bool active = false;
         bool pointerVisible = false;
-        int horizSize = 0, vertSize = 0, penWidth = 0;
+        int horizSize = 0, vertSize = 0, penWidth = 0, borderWidth = 0;
         TColor penColor = clBlack, seriesColor = clBlack;
         const PointOrder* order = nullptr;
         bool operator==(const Look&) const = default;

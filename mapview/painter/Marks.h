@@ -1,31 +1,50 @@
 #pragma once
-// The marks of a series, each defined once: which pixels a square covers,
-// which of them are its border, whether it can show in the view; how far an
-// arrow's pixels reach beyond its ends, and the pixel steps between its
-// ends. The plain drawing, the fast passes and the adding of points all
-// draw by these, so that they cannot disagree.
+// The marks of a series, each defined once: their lengths at a ratio,
+// which pixels a square covers, which of them are its border, whether it
+// can show in the view; how far an arrow's pixels reach beyond its ends,
+// and the pixel steps between its ends. The plain drawing, the fast passes
+// and the adding of points all draw by these, so that they cannot disagree.
 
 #include "PaintSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 
 namespace painting {
 
-// A square's half sizes as drawn. A half size is a distance: a negative one
-// draws as large as its magnitude, and 0 draws a line of border one pixel
-// wide (or a single pixel).
+// The series' marks at a ratio: the square's half sizes and border, the
+// arrow's pen and head, each scaled as one length (ScaledLength). Every
+// pass and the plain drawing take a series' marks at the image's pixels
+// from here. A pen of width 0 draws a line one pixel wide at ratio 1, so
+// it scales as one of width 1.
+inline SeriesDescription MarksAtRatio(SeriesDescription series, double ratio)
+{
+    if (ratio == 1)
+        return series;
+    series.horizSize = ScaledLength(series.horizSize, ratio);
+    series.vertSize = ScaledLength(series.vertSize, ratio);
+    series.penWidth = ScaledLength(series.penWidth == 0 ? 1 : series.penWidth, ratio);
+    series.borderWidth = ScaledLength(series.borderWidth, ratio);
+    return series;
+}
+
+// A square's half sizes as drawn, and the width of its border. A half size
+// is a distance: a negative one draws as large as its magnitude, and 0
+// draws a line of border (or a single pixel). A border as wide as half the
+// square or wider makes it all border.
 struct SquareSize {
     int halfWidth = 0;
     int halfHeight = 0;
+    int border = 1;
 };
 
 inline int HalfSize(int size) { return size == INT_MIN ? INT_MAX : std::abs(size); }
 
 inline SquareSize SquareSizeOf(const SeriesDescription& series)
 {
-    return {HalfSize(series.horizSize), HalfSize(series.vertSize)};
+    return {HalfSize(series.horizSize), HalfSize(series.vertSize), std::max(HalfSize(series.borderWidth), 1)};
 }
 
 // Pixels inclusive, from left, top.
@@ -48,10 +67,18 @@ inline PixelBox SquareBoxIn(int x, int y, SquareSize size, const Clip& clip)
         std::min(b.bottom, clip.bottom)};
 }
 
-// Whether the pixel dx, dy from a square's centre is its border: the
-// outermost row or column on any side. The rest is its inside.
-inline bool SquareBorderRow(int dy, SquareSize size) { return dy == -size.halfHeight || dy == size.halfHeight; }
-inline bool SquareBorderColumn(int dx, SquareSize size) { return dx == -size.halfWidth || dx == size.halfWidth; }
+// Whether the pixel dx, dy from a square's centre is its border: one of the
+// border's outermost rows or columns on any side. The rest is its inside.
+// Only for pixels of the square; with a border of a pixel or more (as
+// SquareSizeOf gives), none of the sums overflows.
+inline bool SquareBorderRow(int dy, SquareSize size)
+{
+    return dy <= size.border - 1 - size.halfHeight || dy >= size.halfHeight - size.border + 1;
+}
+inline bool SquareBorderColumn(int dx, SquareSize size)
+{
+    return dx <= size.border - 1 - size.halfWidth || dx >= size.halfWidth - size.border + 1;
+}
 inline bool SquareBorder(int dx, int dy, SquareSize size)
 {
     return SquareBorderRow(dy, size) || SquareBorderColumn(dx, size);

@@ -81,16 +81,24 @@ public:
         for (int y = y0; y <= y1; ++y)
             std::fill(Row(y) + x0, Row(y) + x1 + 1, c);
     }
-    // Every other pixel, by the parity of x + y.
-    void Dotted(int x0, int y0, int x1, int y1, QRgb c) const
+    // Dots of dot x dot pixels on a checkerboard of them, by the parity of
+    // x / dot + y / dot: with dots of one pixel, every other pixel.
+    void Dotted(int x0, int y0, int x1, int y1, QRgb c, int dot = 1) const
     {
         x0 = std::max(x0, 0);
         y0 = std::max(y0, 0);
         x1 = std::min(x1, width_ - 1);
         y1 = std::min(y1, height_ - 1);
+        if (dot == 1) {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0 + ((x0 + y) & 1); x <= x1; x += 2)
+                    Row(y)[x] = c;
+            return;
+        }
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0 + ((x0 + y) & 1); x <= x1; x += 2)
-                Row(y)[x] = c;
+            for (int x = x0; x <= x1; ++x)
+                if (((x / dot + y / dot) & 1) == 0)
+                    Row(y)[x] = c;
     }
 
 private:

@@ -116,6 +116,7 @@ SquarePass::Grid SquarePass::GridFor(const SeriesDescription& series, const Clip
     const SquareSize size = SquareSizeOf(series);
     grid.halfWidth = size.halfWidth;
     grid.halfHeight = size.halfHeight;
+    grid.border = size.border;
     grid.left = clip.left - grid.halfWidth;
     grid.top = clip.top - grid.halfHeight;
     grid.width = clip.right - clip.left + 1 + 2 * grid.halfWidth;
@@ -180,7 +181,7 @@ void SquarePass::Collect(const SeriesDescription& series, const ChartLayout& lay
 void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const Clip& clip)
 {
     const Pixels px(image);
-    const SquareSize size{grid.halfWidth, grid.halfHeight};
+    const SquareSize size = grid.Size();
     for (std::uint32_t r = 0; r < listed_.size(); ++r) {
         const std::uint32_t cell = listed_[r].cell;
         if (lastAtCentre_[cell] != r + 1)
@@ -190,22 +191,33 @@ void SquarePass::PaintDirectly(QImage& image, const Grid& grid, QRgb pen, const 
         const PixelBox box = SquareBoxIn(x, y, size, clip);
         const int x0 = box.left, x1 = box.right, y0 = box.top, y1 = box.bottom;
         const PixelBox whole = SquareBox(x, y, size);
+        // The border's columns within the clip, the same on every row.
+        const int leftEnd = std::min(x1, whole.left + size.border - 1);
+        const int rightStart = std::max(x0, whole.right - size.border + 1);
         if (owners_.bits) {
             for (int yy = y0; yy <= y1; ++yy)
                 std::fill(owners_.Row(yy) + x0, owners_.Row(yy) + x1 + 1, owners_.tag | IdOf(listed_[r]));
         }
         for (int yy = y0; yy <= y1; ++yy) {
             QRgb* row = px.Row(yy);
-            // A border row whole; another the inside between the border's two columns.
+            // A border row whole; another the inside between the border's columns.
             if (SquareBorderRow(yy - y, size)) {
                 std::fill(row + x0, row + x1 + 1, pen);
                 continue;
             }
             std::fill(row + x0, row + x1 + 1, listed_[r].rgb);
-            if (whole.left >= clip.left)
-                row[whole.left] = pen;
-            if (whole.right <= clip.right)
-                row[whole.right] = pen;
+            // Mostly a border of one pixel, which a fill of one would slow down.
+            if (size.border == 1) {
+                if (x0 == whole.left)
+                    row[x0] = pen;
+                if (x1 == whole.right)
+                    row[x1] = pen;
+                continue;
+            }
+            if (x0 <= leftEnd)
+                std::fill(row + x0, row + leftEnd + 1, pen);
+            if (rightStart <= x1)
+                std::fill(row + rightStart, row + x1 + 1, pen);
         }
     }
 }
@@ -365,7 +377,7 @@ void SquarePass::Fill(QImage& image, const Grid& grid, QRgb pen, const Clip& cli
     const int insideWidth = grid.width - 2 * halfWidth;
     const int insideHeight = grid.height - 2 * halfHeight;
     const int windowHeight = 2 * halfHeight + 1;
-    const SquareSize size{halfWidth, halfHeight};
+    const SquareSize size = grid.Size();
     const Pixels px(image);
     for (int y = 0; y < insideHeight; ++y) {
         // The window of rows y .. y + windowHeight - 1: the suffix maximum of its first, the prefix of its last.

@@ -1,6 +1,7 @@
 #pragma once
 // The squares of a point series, composed directly in the image's pixels.
 
+#include "Marks.h"
 #include "PaintSupport.h"
 
 #include <cstdint>
@@ -40,6 +41,8 @@ private:
     struct Grid {
         int left = 0, top = 0, width = 0, height = 0;
         int halfWidth = 0, halfHeight = 0;
+        int border = 1;
+        painting::SquareSize Size() const { return {halfWidth, halfHeight, border}; }
     };
 
     // The stages of Paint, in order (see the plan there).

@@ -667,9 +667,11 @@ class Session:
                   "click", str(button)])
 
     def click_control(self, window, rect):
-        """Clicks the middle of a control given by its (left, top, width, height) in the client area."""
+        """Clicks the middle of a control given by its (left, top, width, height) in the client
+        area, in the layout's pixels: at a scale, where the control is on the screen."""
         left, top, width, height = rect
-        self.click(window, left + width // 2, top + height // 2)
+        ratio = self.scale or 1
+        self.click(window, int((left + width // 2) * ratio), int((top + height // 2) * ratio))
 
     def click_named(self, window, name):
         """Clicks the middle of one of the main window's controls, by its component name."""

@@ -1,8 +1,11 @@
 """The window on the screens people have: small ones at a scale, tiling window managers."""
 
 import os
+import subprocess
 import sys
 import unittest
+
+from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -55,6 +58,101 @@ class SmallScreenTest(unittest.TestCase):
                 harness.poll("1.bmp", lambda: os.path.exists(os.path.join(session.workdir, "1.bmp")), 20)
                 session.close_window(window)
                 self.assertEqual(session.wait_for_exit(), 0)
+
+
+# Two moves, as clicked and as the plain drawing is told them: the tunnel
+# taken (0..7), the bit mask of the passages ticked, and the message.
+MOVES = [(["CheckBox2", "CheckBox5", "RadioButton2"], (1, 0b10010), "Вы переместилися по Северому тунелю."),
+         (["CheckBox5", "CheckBox7", "RadioButton5"], (4, 0b1010000), "Вы переместилися по Восточному тунелю.")]
+
+
+def plain_picture(ratio, size, name):
+    """The map after MOVES drawn the plain way at a ratio, by the test's own tool."""
+    tool = os.environ.get("MAZEMAP_MAP_PICTURE", "")
+    if not tool:
+        raise unittest.SkipTest("MAZEMAP_MAP_PICTURE is not set (CMake sets it)")
+    path = os.path.join(harness.artefact_dir(), name + "-plain.png")
+    moves = ["%d:%d" % taken for _, taken, _ in MOVES]
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([tool, repr(ratio), str(size[0]), str(size[1]), path, *moves], check=True, env=env, timeout=60)
+    with Image.open(path) as image:
+        return image.convert("RGB")
+
+
+def walk_and_save(session, window, moves):
+    """Makes the moves, waits for the map to settle, saves it; returns the screen and 1.bmp's bytes.
+    Without moves the save goes by the keyboard, which reaches it on any screen."""
+    for clicks, _, message in moves:
+        dialog, _ = harness.make_move(session, window, clicks)
+        session.key(dialog, "Return")
+        session.wait_for_no_dialog()
+    harness.poll("the map to settle", lambda: session.client_image(window).tobytes()
+                 == session.client_image(window).tobytes(), 10)
+    screen = session.client_image(window)
+    path = os.path.join(session.workdir, "1.bmp")
+    if moves:
+        session.click_named(window, "Button1")
+    else:
+        session.key(window, "shift+Tab")
+        session.key(window, "Return")
+    harness.poll("1.bmp", lambda: os.path.exists(path) and os.path.getsize(path) > 0, 20)
+
+    def complete():
+        with open(path, "rb") as f:
+            data = f.read()
+        return data if len(data) >= 54 and len(data) >= int.from_bytes(data[2:6], "little") else None
+    return screen, harness.poll("1.bmp to be complete", complete, 20)
+
+
+# The bevel's dark side.
+SHADOW = (160, 160, 160)
+
+
+class ScaledMapTest(unittest.TestCase):
+    def session_at(self, scale=None, env=None, moves=MOVES):
+        with harness.Session(scale=scale) as session:
+            session.env.update(env or {})
+            session.start_program()
+            window = session.wait_for_main_window()
+            screen, saved = walk_and_save(session, window, moves)
+            session.close_window(window)
+            self.assertEqual(session.wait_for_exit(), 0)
+            return screen, saved
+
+    def test_the_map_is_drawn_at_the_screens_pixels_and_saved_at_ratio_1(self):
+        at_one = None
+        for scale in (1, 1.25, 2):
+            name = "map-at-scale-%s" % scale
+            with self.subTest(scale=scale):
+                screen, saved = self.session_at(scale)
+                screen.save(os.path.join(harness.artefact_dir(), name + ".png"))
+                # The chart at the client's top-left, its edges each rounded to a device pixel.
+                size = (round(harness.CHART[2] * scale), round(harness.CHART[3] * scale))
+                shown = screen.crop((0, 0) + size)
+                plain = plain_picture(scale, size, name)
+                box = ImageChops.difference(shown, plain).getbbox()
+                if box is not None:
+                    shown.save(os.path.join(harness.artefact_dir(), name + "-screen.png"))
+                self.assertIsNone(box, "the screen differs from the plain drawing in %r" % (box,))
+                # The file is the picture at ratio 1 on every screen.
+                if at_one is None:
+                    at_one = saved
+                self.assertEqual(saved, at_one)
+
+    def test_a_desktops_font_resolution_scales_the_map_and_leaves_the_file_alone(self):
+        # A desktop's 120 dots per inch without Qt's own scaling: the form scales
+        # itself by its font's line height. The east column lies beyond the
+        # window then, so the start's map is saved by the keyboard.
+        _, at_one = self.session_at(moves=[])
+        screen, saved = self.session_at(env={"QT_FONT_DPI": "120", "QT_ENABLE_HIGHDPI_SCALING": "0"}, moves=[])
+        screen.save(os.path.join(harness.artefact_dir(), "map-at-font-dpi-120.png"))
+        # The form grew with its font, the map with it: its bevel's dark right
+        # column, and the plot's black frame before it, lie past the layout's 641 pixels.
+        row = [screen.getpixel((x, 300))[:3] for x in range(screen.width)]
+        self.assertEqual(row[harness.CHART[2] - 1], harness.BUTTON_FACE)
+        bevel = row.index(SHADOW, harness.CHART[2])
+        self.assertIn((0, 0, 0), row[harness.CHART[2]:bevel])
+        self.assertEqual(saved, at_one)
 
 
 # A dark colour scheme as a KDE desktop keeps it, which Qt's own KDE theme reads:

@@ -139,6 +139,8 @@ struct TickClearCase {
     ChartRanges ranges;
     int width = 641;
     int height = 505;
+    // The picture's ratio: its size and every length scaled by it.
+    double ratio = 1;
 };
 
 void PrintTo(const TickClearCase& c, std::ostream* os) { *os << c.name; }
@@ -153,17 +155,20 @@ TEST_P(TickClearanceTest, LabelsKeepAPixelClearOfTheTicks)
     // Two rooms at the corners: the axes fit them.
     scene.series1->AddXY(c.ranges.x.min, c.ranges.y.min, "", clWhite);
     scene.series1->AddXY(c.ranges.x.max, c.ranges.y.max, "", clWhite);
-    const ChartLayout layout = scene.chart->Layout(c.width, c.height);
-    QImage image(c.width, c.height, QImage::Format_RGB32);
-    scene.chart->PaintTo(image);
+    const int width = ScaledLength(c.width, c.ratio);
+    const int height = ScaledLength(c.height, c.ratio);
+    const ChartLayout layout = scene.chart->Layout(width, height, c.ratio);
+    QImage image(width, height, QImage::Format_RGB32);
+    scene.chart->PaintTo(image, ChartPaintMethod::Fast, c.ratio);
     const PlotRect& p = layout.plot;
+    const ChartLengths& l = layout.lengths;
     const QRgb grey = 0x808080;
     auto at = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
-    // Label ink lies outside the plot and its two-pixel axis lines.
+    // Label ink lies outside the plot and its axis lines.
     auto isLabel = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= c.width || y >= c.height)
+        if (x < 0 || y < 0 || x >= width || y >= height)
             return false;
-        const bool byPlot = x >= p.left - kAxisLineWidth + 1 && y <= p.bottom + kAxisLineWidth - 1;
+        const bool byPlot = x >= p.left - l.AxisOutside() && y <= p.bottom + l.AxisOutside();
         return !byPlot && at(x, y) == 0;
     };
     auto expectTick = [&](int x0, int y0, int x1, int y1) {
@@ -177,20 +182,22 @@ TEST_P(TickClearanceTest, LabelsKeepAPixelClearOfTheTicks)
     };
     ASSERT_FALSE(layout.y.labels.empty());
     ASSERT_FALSE(layout.x.labels.empty());
-    const int leftTickEnd = p.left - kAxisLineWidth;
+    // A tick is a thin line across its pixel, from half its width before it.
+    const int before = (l.line - 1) / 2;
+    const int leftTickEnd = p.left - l.AxisOutside() - 1;
     for (double v : layout.y.labels) {
-        const int y = layout.y.mapping.ToPixel(v);
-        expectTick(leftTickEnd - kMajorTick + 1, y, leftTickEnd, y);
+        const int y = layout.y.mapping.ToPixel(v) - before;
+        expectTick(leftTickEnd - l.majorTick + 1, y, leftTickEnd, y + l.line - 1);
     }
-    const int bottomTickStart = p.bottom + kAxisLineWidth;
+    const int bottomTickStart = p.bottom + l.AxisOutside() + 1;
     for (double v : layout.x.labels) {
-        const int x = layout.x.mapping.ToPixel(v);
-        expectTick(x, bottomTickStart, x, bottomTickStart + kMajorTick - 1);
+        const int x = layout.x.mapping.ToPixel(v) - before;
+        expectTick(x, bottomTickStart, x + l.line - 1, bottomTickStart + l.majorTick - 1);
     }
     // And the labels are there to be kept clear of.
     int labelPixels = 0;
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             labelPixels += isLabel(x, y);
     EXPECT_GT(labelPixels, 20 * static_cast<int>(layout.x.labels.size() + layout.y.labels.size()));
 }
@@ -206,7 +213,14 @@ INSTANTIATE_TEST_SUITE_P(FontSizes, TickClearanceTest,
         TickClearCase{"start_192", 192, kStart, 1282, 1010}, TickClearCase{"start_72", 72, kStart},
         TickClearCase{"wide_96", 96, kWide}, TickClearCase{"wide_120", 120, kWide},
         TickClearCase{"decimals_96", 96, kDecimals}, TickClearCase{"decimals_144", 144, kDecimals},
-        TickClearCase{"small_chart_96", 96, kStart, 200, 160}),
+        TickClearCase{"small_chart_96", 96, kStart, 200, 160},
+        // The picture at the screens' ratios, its font and ticks scaled with it.
+        TickClearCase{"start_at_1_04", 96, kStart, 641, 505, 1.04},
+        TickClearCase{"start_at_1_25", 96, kStart, 641, 505, 1.25},
+        TickClearCase{"start_at_1_5", 96, kStart, 641, 505, 1.5}, TickClearCase{"start_at_2", 96, kStart, 641, 505, 2},
+        TickClearCase{"start_at_3", 96, kStart, 641, 505, 3}, TickClearCase{"wide_at_1_25", 96, kWide, 641, 505, 1.25},
+        TickClearCase{"decimals_at_1_5", 96, kDecimals, 641, 505, 1.5},
+        TickClearCase{"decimals_at_2", 96, kDecimals, 641, 505, 2}),
     [](const ::testing::TestParamInfo<TickClearCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

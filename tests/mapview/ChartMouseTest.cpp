@@ -1,11 +1,14 @@
 // Zoom and scroll with the mouse on the chart's widget.
 
 #include "MapScene.h"
+#include "support/Pictures.h"
 
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
+
+using testing_support::Differing;
 
 namespace {
 
@@ -137,17 +140,6 @@ TEST(ChartMouseTest, RightDragScrollsSoThatTheMapFollowsTheMouse)
 }
 
 namespace {
-
-// The smallest rectangle around the pixels in which two pictures differ; empty when none.
-QRect Differing(const QImage& a, const QImage& b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 QImage Shown(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -4,6 +4,7 @@
 
 #include "DirectionSteps.h"
 #include "MapScene.h"
+#include "PictureRatios.h"
 #include "RandomWalk.h"
 #include "forms/Streaming.h"
 #include "mapview/painter/ChartPainter.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -29,10 +31,11 @@ int Scaled(int moves)
     return std::max(1, moves * std::clamp(percent, 1, 100) / 100);
 }
 
+// At the ratio the chart shows at on its screen.
 QImage PlainPicture(const TChart& chart, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    chart.PaintTo(image, ChartPaintMethod::Plain);
+    chart.PaintTo(image, ChartPaintMethod::Plain, chart.ScreenRatio());
     return image;
 }
 
@@ -64,14 +67,20 @@ struct WalkCase {
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
-class KeptPictureTest : public ::testing::TestWithParam<WalkCase> {};
+// Each walk at each ratio, the chart scaled as a form scales it; away from
+// ratio 1, where every picture has more pixels, a quarter of the moves.
+class KeptPictureTest : public ::testing::TestWithParam<std::tuple<WalkCase, PictureRatio>> {};
 
 // The painter itself: a whole paint that records owners, then each move's
 // points painted alone.
 TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
 {
-    const WalkCase& c = GetParam();
+    const WalkCase& c = std::get<0>(GetParam());
+    const PictureRatio& atRatio = std::get<1>(GetParam());
     MapScene scene;
+    scene.Scale(atRatio.multiplier, atRatio.divider);
+    const double ratio = scene.chart->ScreenRatio();
+    const QSize size = scene.chart->ScreenSize();
     scene.series1->Pointer.HorizSize = c.roomHalfSize;
     scene.series1->Pointer.VertSize = c.roomHalfSize;
     scene.Start();
@@ -81,12 +90,12 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
         ZoomOntoRoom(scene, walk, c.zoomHalf);
     ChartPainter painter;
     PictureOwners owners;
-    QImage kept(641, 505, QImage::Format_RGB32);
+    QImage kept(size, QImage::Format_RGB32);
     // Each whole paint twice: the second paints the marks the first kept,
     // and the moves after it are painted over its owners.
     auto paintWhole = [&] {
         for (int twice = 0; twice < 2; ++twice)
-            painter.Paint(kept, scene.chart->Describe(), ChartPaintMethod::Fast, &owners);
+            painter.Paint(kept, scene.chart->Describe(ratio), ChartPaintMethod::Fast, &owners);
     };
     paintWhole();
     ASSERT_TRUE(owners.valid);
@@ -94,9 +103,9 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
     // painter: it takes the move's points into the marks it kept. And the
     // chart's own kept picture, which a new view paints whole and the next
     // move again from the marks kept, with their owners.
-    QImage whole(641, 505, QImage::Format_RGB32);
-    scene.chart->Picture(641, 505);
-    const int moves = Scaled(c.moves);
+    QImage whole(size, QImage::Format_RGB32);
+    scene.chart->Picture(size.width(), size.height(), ratio);
+    const int moves = ratio == 1 ? Scaled(c.moves) : std::max(1, Scaled(c.moves) / 4);
     int added = 0;
     for (int i = 0; i < moves; ++i) {
         const ChartRanges ranges = scene.chart->AxisRanges();
@@ -109,18 +118,19 @@ TEST_P(KeptPictureTest, PaintingOnlyTheNewPointsGivesTheWholePicture)
             walk.RandomMove(scene.series1, scene.series2);
         const ChartRanges now = scene.chart->AxisRanges();
         if (now.x == ranges.x && now.y == ranges.y) {
-            painter.PaintAdded(kept, scene.chart->Describe(), owners, counts);
+            painter.PaintAdded(kept, scene.chart->Describe(ratio), owners, counts);
             ++added;
         } else {
             paintWhole();
         }
-        const QImage plain = PlainPicture(*scene.chart, 641, 505);
+        const QImage plain = PlainPicture(*scene.chart, size.width(), size.height());
         ASSERT_TRUE(SamePicture(kept, plain, AfterMove(i + 1)));
-        ASSERT_TRUE(SamePicture(scene.chart->Picture(641, 505), plain, AfterMove(i + 1) + "_chart"));
+        ASSERT_TRUE(
+            SamePicture(scene.chart->Picture(size.width(), size.height(), ratio), plain, AfterMove(i + 1) + "_chart"));
         // Idle after every other move: the chart makes the owners a new view's paint left out.
         if (i % 2 == 1)
             QCoreApplication::processEvents();
-        scene.chart->PaintTo(whole);
+        scene.chart->PaintTo(whole, ChartPaintMethod::Fast, ratio);
         ASSERT_TRUE(SamePicture(whole, plain, AfterMove(i + 1) + "_whole"));
     }
     EXPECT_GT(added, 0) << "no move left the ranges as they were";
@@ -149,38 +159,53 @@ void InABox(RandomWalk& walk, MapScene& scene)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, KeptPictureTest,
-    ::testing::Values(WalkCase{"fitted_from_start", 0, 400, 0, 21, {}}, WalkCase{"fitted_big_map", 5000, 40, 0, 22, {}},
-        WalkCase{"zoomed_ten_rooms", 3000, 80, 200, 23, {}}, WalkCase{"zoomed_close", 200, 200, 40, 24, {}},
-        WalkCase{"zoomed_deep", 50, 100, 10, 25, {}}, WalkCase{"fitted_to_and_fro", 30, 120, 0, 26, ToAndFro},
-        // Shapes too large to keep, then ends too far off for QPainter: drawn through a mask.
-        WalkCase{"zoomed_large_shapes", 300, 150, 10, 27, {}, 2}, WalkCase{"zoomed_far_ends", 300, 150, 10, 28, {}, 3},
-        // Back to the same few rooms again and again, fitted and zoomed.
-        WalkCase{"fitted_in_a_box", 0, 300, 0, 29, InABox}, WalkCase{"zoomed_in_a_box", 0, 250, 60, 30, InABox},
-        // Squares of half size 0 and below.
-        WalkCase{"half_size_0_in_a_box", 0, 150, 60, 31, InABox, 1, 0},
-        WalkCase{"half_size_minus_3_in_a_box", 0, 150, 60, 32, InABox, 1, -3}),
-    [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(WalkCase{"fitted_from_start", 0, 400, 0, 21, {}},
+            WalkCase{"fitted_big_map", 5000, 40, 0, 22, {}}, WalkCase{"zoomed_ten_rooms", 3000, 80, 200, 23, {}},
+            WalkCase{"zoomed_close", 200, 200, 40, 24, {}}, WalkCase{"zoomed_deep", 50, 100, 10, 25, {}},
+            WalkCase{"fitted_to_and_fro", 30, 120, 0, 26, ToAndFro},
+            // Shapes too large to keep, then ends too far off for QPainter: drawn through a mask.
+            WalkCase{"zoomed_large_shapes", 300, 150, 10, 27, {}, 2},
+            WalkCase{"zoomed_far_ends", 300, 150, 10, 28, {}, 3},
+            // Back to the same few rooms again and again, fitted and zoomed.
+            WalkCase{"fitted_in_a_box", 0, 300, 0, 29, InABox}, WalkCase{"zoomed_in_a_box", 0, 250, 60, 30, InABox},
+            // Squares of half size 0 and below.
+            WalkCase{"half_size_0_in_a_box", 0, 150, 60, 31, InABox, 1, 0},
+            WalkCase{"half_size_minus_3_in_a_box", 0, 150, 60, 32, InABox, 1, -3}),
+        ::testing::ValuesIn(PictureRatios())),
+    [](const ::testing::TestParamInfo<std::tuple<WalkCase, PictureRatio>>& info) {
+        return std::get<0>(info.param).name + std::get<1>(info.param).Suffix();
+    });
 
 // The view on screen: its picture after each move, fitted and after a zoom,
-// is the whole plain repaint; a zoom, scroll or undo draws it whole.
-TEST(KeptPictureViewTest, PictureAfterEveryMoveIsTheWholePlainRepaint)
+// is the whole plain repaint; a zoom, scroll or undo draws it whole. At
+// each ratio, with a quarter of the moves away from ratio 1.
+class KeptPictureViewTest : public ::testing::TestWithParam<PictureRatio> {};
+
+TEST_P(KeptPictureViewTest, PictureAfterEveryMoveIsTheWholePlainRepaint)
 {
     MapScene scene;
+    scene.Scale(GetParam().multiplier, GetParam().divider);
+    const double ratio = scene.chart->ScreenRatio();
+    const QSize size = scene.chart->ScreenSize();
     scene.Start();
     RandomWalk walk(31);
-    const int moves = Scaled(200);
+    const int moves = ratio == 1 ? Scaled(200) : std::max(4, Scaled(200) / 4);
     for (int i = 0; i < 2 * moves; ++i) {
         if (i == moves / 2)
-            ZoomOntoRoom(scene, walk, 120);
+            ZoomOntoRoom(scene, walk, ScaledLength(120, ratio));
         if (i == moves)
             scene.chart->ScrollBy(17, -9);
         if (i == 3 * moves / 2)
             scene.chart->UndoZoom();
         walk.RandomMove(scene.series1, scene.series2);
-        ASSERT_TRUE(
-            SamePicture(scene.chart->Picture(641, 505), PlainPicture(*scene.chart, 641, 505), AfterMove(i + 1)));
+        ASSERT_TRUE(SamePicture(scene.chart->Picture(size.width(), size.height(), ratio),
+            PlainPicture(*scene.chart, size.width(), size.height()), AfterMove(i + 1)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, KeptPictureViewTest, ::testing::ValuesIn(PictureRatios()),
+    [](const ::testing::TestParamInfo<PictureRatio>& info) { return std::string("at_") + info.param.name; });
 
 // A field of the look set after the picture was kept: the next picture is
 // drawn with it, whether code sets it or a stored layout line does, and the

@@ -4,6 +4,7 @@
 
 #include "DirectionSteps.h"
 #include "MapScene.h"
+#include "PictureRatios.h"
 #include "RandomWalk.h"
 #include "SplitMix64.h"
 #include "mapview/painter/ArrowPass.h"
@@ -22,14 +23,16 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
+// The chart's picture at the ratio it shows at on its screen.
 QImage Draw(const TChart& chart, ChartPaintMethod method, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::magenta);
-    chart.PaintTo(image, method);
+    chart.PaintTo(image, method, chart.ScreenRatio());
     return image;
 }
 
@@ -182,15 +185,20 @@ struct LimitCase {
 
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
-class PaintLimitTest : public ::testing::TestWithParam<LimitCase> {};
+// Each case at each ratio: the chart scaled as a form scales it, the case
+// built in the pixels of its picture there.
+class PaintLimitTest : public ::testing::TestWithParam<std::tuple<LimitCase, PictureRatio>> {};
 
 TEST_P(PaintLimitTest, FastEqualsPlain)
 {
-    const LimitCase& c = GetParam();
+    const LimitCase& c = std::get<0>(GetParam());
+    const PictureRatio& ratio = std::get<1>(GetParam());
     MapScene scene;
+    scene.Scale(ratio.multiplier, ratio.divider);
     scene.Start();
     c.build(scene);
-    EXPECT_TRUE(FastEqualsPlain(*scene.chart, c.width, c.height));
+    EXPECT_TRUE(
+        FastEqualsPlain(*scene.chart, ScaledLength(c.width, ratio.Value()), ScaledLength(c.height, ratio.Value())));
 }
 
 const int kDirect = SquarePass::kDirectMarkerLimit;
@@ -315,45 +323,51 @@ LimitCase StraightMoves(const char* name, int moves, int direction, int zoomHalf
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
-    ::testing::Values(OnlySquares("squares_below_direct_limit", kDirect - 1),
-        OnlySquares("squares_at_direct_limit", kDirect), OnlySquares("squares_above_direct_limit", kDirect + 1),
-        OnlySquares("squares_below_listed_limit", kListed - 1), OnlySquares("squares_at_listed_limit", kListed),
-        OnlySquares("squares_above_listed_limit", kListed + 1), FittedArrows("shapes_below_near_table", kNear - 1),
-        FittedArrows("shapes_at_near_table", kNear), FittedArrows("shapes_above_near_table", kNear + 1),
-        ZoomedArrows("shapes_below_largest_stamp", kStamp - 1), ZoomedArrows("shapes_at_largest_stamp", kStamp),
-        ZoomedArrows("shapes_above_largest_stamp", kStamp + 1), Stacked("stacked_below_seen_table", kSeen - 1),
-        Stacked("stacked_at_seen_table", kSeen), Stacked("stacked_above_seen_table", kSeen + 1),
-        FarArrow("end_below_direct_coordinate", kCoordinate - 1), FarArrow("end_at_direct_coordinate", kCoordinate),
-        FarArrow("end_above_direct_coordinate", kCoordinate + 1), Spanning("span_below_pixel_table", kTabled - 1),
-        Spanning("span_at_pixel_table", kTabled), Spanning("span_above_pixel_table", kTabled + 1),
-        Sized("image_1x1", 1, 1, 40, false), Sized("image_2x2", 2, 2, 40, false), Sized("image_3x3", 3, 3, 40, true),
-        Sized("image_1x505", 1, 505, 40, false), Sized("image_641x1", 641, 1, 40, true),
-        Sized("image_2x505", 2, 505, 40, true), Sized("image_641x3", 641, 3, 40, false),
-        Sized("image_17x17", 17, 17, 40, true), Sized("image_40x40", 40, 40, 300, false),
-        Sized("image_64x48_zoomed", 64, 48, 300, true), Sized("image_101x77", 101, 77, 300, false),
-        Sized("image_642x507", 642, 507, 2000, false), Sized("image_643x509_zoomed", 643, 509, 2000, true),
-        Sized("image_1283x1011", 1283, 1011, 2000, false),
-        // Walks that come back to the same rooms many times: places are taken over and dropped.
-        Revisits("revisits_fitted", 3000, 2, 1, 0, 0), Revisits("revisits_zoomed", 3000, 2, 1, 0, 60),
-        Revisits("revisits_wide_box", 6000, 12, 1, 0, 0), Revisits("revisits_wide_box_zoomed", 6000, 12, 1, 0, 150),
-        Revisits("revisits_fractions_fitted", 3000, 2, 0.37, 0.25, 0),
-        Revisits("revisits_fractions_zoomed", 3000, 2, 0.37, 0.25, 60),
-        Revisits("revisits_half_pixels_zoomed", 2000, 3, 0.5, 0.5, 30), WidenedWithRevisits("widened_fitted", 0),
-        WidenedWithRevisits("widened_zoomed", 60),
-        // Half sizes of 0 and below, painted one by one and through the grid.
-        SquareSizes("squares_half_size_0", 0, 0, 300), SquareSizes("squares_half_size_0_many", 0, 0, kDirect + 1),
-        SquareSizes("squares_half_size_0_by_3", 0, 3, 300), SquareSizes("squares_half_size_2_by_0", 2, 0, kDirect + 1),
-        SquareSizes("squares_half_size_minus_1", -1, -1, 300), SquareSizes("squares_half_size_minus_3", -3, -3, 300),
-        SquareSizes("squares_half_size_minus_3_many", -3, -3, kDirect + 1),
-        SquareSizes("squares_half_size_minus_1_by_2", -1, 2, kDirect + 1),
-        ZoomsOntoArrowMiddle("arrow_middle_zoom_1", 1), ZoomsOntoArrowMiddle("arrow_middle_zoom_6", 6),
-        ZoomsOntoArrowMiddle("arrow_middle_zoom_12", 12),
-        // Longer than a stamp with both ends near enough for QPainter: drawn whole.
-        ArrowBetweenPixels("arrow_42000_across", -16000, 240, 26000, 200),
-        ArrowBetweenPixels("arrow_42000_to_the_view", -30000, -30000, 300, 250),
-        StraightMoves("straight_north_1300", 1300, 1, 0), StraightMoves("straight_north_1300_zoomed", 1300, 1, 60),
-        StraightMoves("straight_east_1700", 1700, 4, 0)),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(OnlySquares("squares_below_direct_limit", kDirect - 1),
+            OnlySquares("squares_at_direct_limit", kDirect), OnlySquares("squares_above_direct_limit", kDirect + 1),
+            OnlySquares("squares_below_listed_limit", kListed - 1), OnlySquares("squares_at_listed_limit", kListed),
+            OnlySquares("squares_above_listed_limit", kListed + 1), FittedArrows("shapes_below_near_table", kNear - 1),
+            FittedArrows("shapes_at_near_table", kNear), FittedArrows("shapes_above_near_table", kNear + 1),
+            ZoomedArrows("shapes_below_largest_stamp", kStamp - 1), ZoomedArrows("shapes_at_largest_stamp", kStamp),
+            ZoomedArrows("shapes_above_largest_stamp", kStamp + 1), Stacked("stacked_below_seen_table", kSeen - 1),
+            Stacked("stacked_at_seen_table", kSeen), Stacked("stacked_above_seen_table", kSeen + 1),
+            FarArrow("end_below_direct_coordinate", kCoordinate - 1), FarArrow("end_at_direct_coordinate", kCoordinate),
+            FarArrow("end_above_direct_coordinate", kCoordinate + 1), Spanning("span_below_pixel_table", kTabled - 1),
+            Spanning("span_at_pixel_table", kTabled), Spanning("span_above_pixel_table", kTabled + 1),
+            Sized("image_1x1", 1, 1, 40, false), Sized("image_2x2", 2, 2, 40, false),
+            Sized("image_3x3", 3, 3, 40, true), Sized("image_1x505", 1, 505, 40, false),
+            Sized("image_641x1", 641, 1, 40, true), Sized("image_2x505", 2, 505, 40, true),
+            Sized("image_641x3", 641, 3, 40, false), Sized("image_17x17", 17, 17, 40, true),
+            Sized("image_40x40", 40, 40, 300, false), Sized("image_64x48_zoomed", 64, 48, 300, true),
+            Sized("image_101x77", 101, 77, 300, false), Sized("image_642x507", 642, 507, 2000, false),
+            Sized("image_643x509_zoomed", 643, 509, 2000, true), Sized("image_1283x1011", 1283, 1011, 2000, false),
+            // Walks that come back to the same rooms many times: places are taken over and dropped.
+            Revisits("revisits_fitted", 3000, 2, 1, 0, 0), Revisits("revisits_zoomed", 3000, 2, 1, 0, 60),
+            Revisits("revisits_wide_box", 6000, 12, 1, 0, 0), Revisits("revisits_wide_box_zoomed", 6000, 12, 1, 0, 150),
+            Revisits("revisits_fractions_fitted", 3000, 2, 0.37, 0.25, 0),
+            Revisits("revisits_fractions_zoomed", 3000, 2, 0.37, 0.25, 60),
+            Revisits("revisits_half_pixels_zoomed", 2000, 3, 0.5, 0.5, 30), WidenedWithRevisits("widened_fitted", 0),
+            WidenedWithRevisits("widened_zoomed", 60),
+            // Half sizes of 0 and below, painted one by one and through the grid.
+            SquareSizes("squares_half_size_0", 0, 0, 300), SquareSizes("squares_half_size_0_many", 0, 0, kDirect + 1),
+            SquareSizes("squares_half_size_0_by_3", 0, 3, 300),
+            SquareSizes("squares_half_size_2_by_0", 2, 0, kDirect + 1),
+            SquareSizes("squares_half_size_minus_1", -1, -1, 300),
+            SquareSizes("squares_half_size_minus_3", -3, -3, 300),
+            SquareSizes("squares_half_size_minus_3_many", -3, -3, kDirect + 1),
+            SquareSizes("squares_half_size_minus_1_by_2", -1, 2, kDirect + 1),
+            ZoomsOntoArrowMiddle("arrow_middle_zoom_1", 1), ZoomsOntoArrowMiddle("arrow_middle_zoom_6", 6),
+            ZoomsOntoArrowMiddle("arrow_middle_zoom_12", 12),
+            // Longer than a stamp with both ends near enough for QPainter: drawn whole.
+            ArrowBetweenPixels("arrow_42000_across", -16000, 240, 26000, 200),
+            ArrowBetweenPixels("arrow_42000_to_the_view", -30000, -30000, 300, 250),
+            StraightMoves("straight_north_1300", 1300, 1, 0), StraightMoves("straight_north_1300_zoomed", 1300, 1, 60),
+            StraightMoves("straight_east_1700", 1700, 4, 0)),
+        ::testing::ValuesIn(PictureRatios())),
+    [](const ::testing::TestParamInfo<std::tuple<LimitCase, PictureRatio>>& info) {
+        return std::get<0>(info.param).name + std::get<1>(info.param).Suffix();
+    });
 
 // Points added between two whole paints of one view are taken into the
 // marks the first kept up to a limit, and past it painted whole: both give
@@ -412,17 +426,23 @@ struct ZoomCase {
 
 void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
 
-class PaintDeepZoomTest : public ::testing::TestWithParam<ZoomCase> {};
+class PaintDeepZoomTest : public ::testing::TestWithParam<std::tuple<ZoomCase, PictureRatio>> {};
 
-// The room's square: its black border 20 pixels out from its centre pixel
-// and its colour just inside, on the sides the arrow north-east misses.
-::testing::AssertionResult SquareAt(const QImage& image, int px, int py, QRgb inside, const std::string& what)
+// The room's square: its black border 20 pixels (at ratio 1) out from its
+// centre pixel and its colour just inside, on the sides the arrow
+// north-east misses.
+::testing::AssertionResult SquareAt(
+    const QImage& image, int px, int py, QRgb inside, double ratio, const std::string& what)
 {
+    const int half = ScaledLength(20, ratio);
+    const int in = half - ScaledLength(1, ratio);
+    const int side = ScaledLength(12, ratio);
     const struct {
         int dx, dy;
         QRgb color;
-    } probes[] = {{-20, 0, 0x000000}, {-19, 0, inside}, {-20, 12, 0x000000}, {-19, 12, inside}, {0, 20, 0x000000},
-        {0, 19, inside}, {20, 12, 0x000000}, {19, 12, inside}, {-12, -20, 0x000000}, {-12, -19, inside}};
+    } probes[] = {{-half, 0, 0x000000}, {-in, 0, inside}, {-half, side, 0x000000}, {-in, side, inside},
+        {0, half, 0x000000}, {0, in, inside}, {half, side, 0x000000}, {in, side, inside}, {-side, -half, 0x000000},
+        {-side, -in, inside}};
     // The expected picture is the actual one with every probe in its colour,
     // so that the difference shows just the probes that missed.
     QImage expected = image;
@@ -442,9 +462,13 @@ class PaintDeepZoomTest : public ::testing::TestWithParam<ZoomCase> {};
 
 TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
 {
-    const ZoomCase& c = GetParam();
+    const ZoomCase& c = std::get<0>(GetParam());
+    const PictureRatio& atRatio = std::get<1>(GetParam());
+    const double ratio = atRatio.Value();
     MapScene scene;
+    scene.Scale(atRatio.multiplier, atRatio.divider);
     scene.Start();
+    const QSize size = scene.chart->ScreenSize();
     RandomWalk walk;
     walk.StraightMoves(scene.series1, scene.series2, c.moves, c.direction);
     const double roomX = walk.X();
@@ -457,7 +481,7 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
         scene.chart->ZoomRect(x - 9, y - 9, x + 9, y + 9);
 
         const ChartLayout layout = scene.chart->Layout();
-        const std::string name = c.name + std::string("_zoom_") + std::to_string(i + 1);
+        const std::string name = c.name + atRatio.Suffix() + "_zoom_" + std::to_string(i + 1);
         const ChartRanges ranges = scene.chart->AxisRanges();
         ASSERT_LT(ranges.x.min, ranges.x.max) << name;
         ASSERT_LT(ranges.y.min, ranges.y.max) << name;
@@ -465,15 +489,15 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
         const double py = layout.y.mapping.ExactPixel(roomY);
         const PlotRect& plot = layout.plot;
         // The zoom centred the room up to the rounding of its pixel before,
-        // half a pixel then and some 16 now.
-        ASSERT_NEAR(px, (plot.left + plot.right) / 2.0, 20) << name;
-        ASSERT_NEAR(py, (plot.top + plot.bottom) / 2.0, 20) << name;
+        // half a pixel then and some 16 (at ratio 1) now.
+        ASSERT_NEAR(px, (plot.left + plot.right) / 2.0, ScaledLength(20, ratio)) << name;
+        ASSERT_NEAR(py, (plot.top + plot.bottom) / 2.0, ScaledLength(20, ratio)) << name;
         // Once a grid step is wider than a square, no other room's square reaches into this one's.
-        if (std::fabs(layout.x.mapping.ExactPixel(roomX + 42) - px) > 41) {
-            const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, 641, 505);
-            EXPECT_TRUE(SquareAt(image, static_cast<int>(px), static_cast<int>(py), 0xFFFFFF, name)) << name;
+        if (std::fabs(layout.x.mapping.ExactPixel(roomX + 42) - px) > 2 * ScaledLength(20, ratio) + 1) {
+            const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, size.width(), size.height());
+            EXPECT_TRUE(SquareAt(image, static_cast<int>(px), static_cast<int>(py), 0xFFFFFF, ratio, name)) << name;
         }
-        ASSERT_TRUE(FastEqualsPlain(*scene.chart, 641, 505, name));
+        ASSERT_TRUE(FastEqualsPlain(*scene.chart, size.width(), size.height(), name));
     }
     const ChartLayout layout = scene.chart->Layout();
     const PlotRect& plot = layout.plot;
@@ -481,7 +505,7 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
     const double sy = layout.y.mapping.ExactPixel(roomY);
     const double ex = layout.x.mapping.ExactPixel(roomX + 20);
     const double ey = layout.y.mapping.ExactPixel(roomY + 25);
-    const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, 641, 505);
+    const QImage image = Draw(*scene.chart, ChartPaintMethod::Fast, size.width(), size.height());
 
     // Points along the shaft inside the view, the tip among them when it shows.
     auto green = [&](double px, double py) {
@@ -518,20 +542,24 @@ TEST_P(PaintDeepZoomTest, RoomAndArrowFollowTheMapping)
     EXPECT_TRUE(missing.str().empty()) << c.name << ": no arrow near" << missing.str() << " (end " << ex << "," << ey
                                        << "); see " << WritePictures(image, expected, "shaft");
     EXPECT_GT(checked, 0) << c.name;
-    EXPECT_TRUE(FastEqualsPlain(*scene.chart, 641, 505));
+    EXPECT_TRUE(FastEqualsPlain(*scene.chart, size.width(), size.height()));
 }
 
 // Near the start room the doubles lie densely; at x = 42 they are 7e-15
 // apart, so the zooms reach the narrowest range that keeps the pixels
 // apart, and further zooms stay there.
 INSTANTIATE_TEST_SUITE_P(DeepZooms, PaintDeepZoomTest,
-    ::testing::Values(ZoomCase{"zooms_0", 0}, ZoomCase{"zooms_1", 1}, ZoomCase{"zooms_2", 2}, ZoomCase{"zooms_3", 3},
-        ZoomCase{"zooms_4", 4}, ZoomCase{"zooms_5", 5}, ZoomCase{"zooms_6", 6}, ZoomCase{"zooms_7", 7},
-        ZoomCase{"zooms_8", 8}, ZoomCase{"zooms_9", 9}, ZoomCase{"zooms_10", 10}, ZoomCase{"zooms_11", 11},
-        ZoomCase{"zooms_12", 12}, ZoomCase{"one_move_east", 16, 1, 4}, ZoomCase{"one_move_west", 16, 1, 3},
-        ZoomCase{"thousand_moves_north_east", 16, 1000, 2}, ZoomCase{"thousand_moves_south_west", 16, 1000, 5},
-        ZoomCase{"thousand_moves_west", 16, 1000, 3}),
-    [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(ZoomCase{"zooms_0", 0}, ZoomCase{"zooms_1", 1}, ZoomCase{"zooms_2", 2},
+            ZoomCase{"zooms_3", 3}, ZoomCase{"zooms_4", 4}, ZoomCase{"zooms_5", 5}, ZoomCase{"zooms_6", 6},
+            ZoomCase{"zooms_7", 7}, ZoomCase{"zooms_8", 8}, ZoomCase{"zooms_9", 9}, ZoomCase{"zooms_10", 10},
+            ZoomCase{"zooms_11", 11}, ZoomCase{"zooms_12", 12}, ZoomCase{"one_move_east", 16, 1, 4},
+            ZoomCase{"one_move_west", 16, 1, 3}, ZoomCase{"thousand_moves_north_east", 16, 1000, 2},
+            ZoomCase{"thousand_moves_south_west", 16, 1000, 5}, ZoomCase{"thousand_moves_west", 16, 1000, 3}),
+        ::testing::ValuesIn(PictureRatios())),
+    [](const ::testing::TestParamInfo<std::tuple<ZoomCase, PictureRatio>>& info) {
+        return std::get<0>(info.param).name + std::get<1>(info.param).Suffix();
+    });
 
 // Where an arrow's end lies too far off for QPainter, its cut shaft gives
 // the pixels of the whole one inside the view.

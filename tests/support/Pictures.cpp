@@ -98,4 +98,14 @@ std::string WritePictures(const QImage& actual, const QImage& expected, const st
                    << Colour(expected.pixel(firstX, firstY)) << "); see " << WritePictures(actual, expected, what);
 }
 
+QRect Differing(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 }  // namespace testing_support

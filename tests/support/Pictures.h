@@ -3,6 +3,7 @@
 // behind to look at.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,5 +21,9 @@ std::string WritePictures(const QImage& actual, const QImage& expected, const st
 // Succeeds when both pictures have the same size and the same pixels;
 // otherwise says how many pixels differ and where the pictures were written.
 ::testing::AssertionResult SamePicture(const QImage& actual, const QImage& expected, const std::string& what = {});
+
+// The smallest rectangle around the pixels in which two pictures of one size
+// differ; empty when none.
+QRect Differing(const QImage& a, const QImage& b);
 
 }  // namespace testing_support

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -133,6 +134,27 @@ TEST_F(SaveMap, AZoomInForceIsSavedAsShown)
     ASSERT_TRUE(Save().empty());
     EXPECT_EQ(Saved(), OnScreen());
     EXPECT_NE(Saved(), fitted);
+}
+
+// The form scaled for a desktop's 120 dots per inch: the map grows with the
+// controls and is drawn at that ratio, the file stays the picture at ratio 1.
+TEST_F(SaveMap, AFormScaledForAnotherScreenSavesTheSameFile)
+{
+    MoveNorthAndEast();
+    ASSERT_TRUE(Save().empty());
+    const QByteArray atOne = ReadAll(dir_ + "/1.bmp");
+    ASSERT_FALSE(atOne.isEmpty());
+    Form1->ScaleForScreen(120);
+    TChart* chart = Form1->Chart1;
+    ASSERT_GT(Form1->TextHeight, 13);
+    EXPECT_EQ(chart->GetWidth(), std::lround(641.0 * Form1->TextHeight / 13));
+    EXPECT_DOUBLE_EQ(chart->ScreenRatio(), Form1->TextHeight / 13.0);
+    EXPECT_EQ(chart->LayoutSize(), QSize(641, 505));
+    const QSize size = chart->ScreenSize();
+    EXPECT_EQ(size, QSize(chart->GetWidth(), chart->GetHeight()));
+    EXPECT_EQ(chart->Picture(size.width(), size.height(), chart->ScreenRatio()).size(), size);
+    ASSERT_TRUE(Save().empty());
+    EXPECT_TRUE(ReadAll(dir_ + "/1.bmp") == atOne);
 }
 
 TEST_F(SaveMap, TheWindowsSizeDoesNotChangeThePicturesSize)
