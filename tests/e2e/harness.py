@@ -606,7 +606,8 @@ class Session:
         if empty[0] < first.width and empty[1] < first.height \
                 and not self.shows_colour(first.getpixel(empty)[:3], BUTTON_FACE):
             return False
-        if colour_box(first.crop(CHART), YELLOW) is None:
+        chart = tuple(int(v * ratio) for v in CHART)
+        if colour_box(first.crop(chart), YELLOW) is None:
             return False
         return first.tobytes() == self.client_image(window).tobytes()
 
