@@ -207,6 +207,13 @@ def dialog_texts(tree):
     return texts
 
 
+def on_screen(rect, ratio):
+    """A control's (left, top, width, height) in the layout's pixels as the box (left,
+    top, right, bottom) it covers on a screen of that ratio, each edge rounded."""
+    left, top, width, height = rect
+    return tuple(int(v * ratio + 0.5) for v in (left, top, left + width, top + height))
+
+
 def colour_box(image, colour):
     """The bounding box (left, top, right, bottom) of the pixels of exactly this
     colour, right and bottom exclusive; None when there is none."""

@@ -22,13 +22,6 @@ def dark_pixels(image):
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 
 
-def on_screen(rect, ratio):
-    """A control's (left, top, width, height) in the layout's pixels as the box (left,
-    top, right, bottom) it covers on a screen of that ratio, each edge rounded."""
-    left, top, width, height = rect
-    return tuple(int(v * ratio + 0.5) for v in (left, top, left + width, top + height))
-
-
 class LookTest(unittest.TestCase):
     def test_every_caption_is_whole_in_its_place(self):
         # At 96 dots per inch, and at a desktop's font resolution set in the X
@@ -59,7 +52,7 @@ class LookTest(unittest.TestCase):
             ratio = session.ratio
             for name, (caption, rect) in harness.CONTROLS.items():
                 with self.subTest(name, caption=caption):
-                    left, top, right, bottom = on_screen(rect, ratio)
+                    left, top, right, bottom = harness.on_screen(rect, ratio)
                     width, height = right - left, bottom - top
                     area = client.crop((left, top, right, bottom))
                     dark = dark_pixels(area)
@@ -73,9 +66,9 @@ class LookTest(unittest.TestCase):
                     self.assertLess(max(ys), height - 1, "caption runs into the bottom edge")
             # Beside the controls the panel is empty: no text spills out of a control.
             visible_width = min(client.width, harness.SCREEN_WIDTH - session.client_rect(window).x)
-            covered = [on_screen(rect, ratio) for _, rect in harness.CONTROLS.values()]
-            covered.append(on_screen((744, 272, 161, 113), ratio))
-            panel = on_screen(harness.CHART, ratio)[2]
+            covered = [harness.on_screen(rect, ratio) for _, rect in harness.CONTROLS.values()]
+            covered.append(harness.on_screen((744, 272, 161, 113), ratio))
+            panel = harness.on_screen(harness.CHART, ratio)[2]
             stray = [(x, y) for x, y in dark_pixels(client.crop((panel, 0, visible_width, client.height)))
                      if not any(l <= x + panel < r and t <= y < b for l, t, r, b in covered)]
             self.assertEqual(stray[:10], [], "dark pixels outside every control")
