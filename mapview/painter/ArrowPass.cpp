@@ -481,13 +481,13 @@ void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, const Arrow* arr
         const Arrow& arrow = arrows[i];
         const bool far = arrow.dx == kFarArrow;
         if (!far && Stamped(arrow.dx, arrow.dy)
-            && ArrowWithinImage(arrow.sx, arrow.sy, std::int64_t{arrow.sx} + arrow.dx,
+            && StampDrawsAsImage(arrow.sx, arrow.sy, std::int64_t{arrow.sx} + arrow.dx,
                 std::int64_t{arrow.sy} + arrow.dy, walk.reach, image.width(), image.height())) {
             Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
             continue;
         }
-        // Shapes too large to keep, ends too far off, and arrows that reach
-        // out of the image, as the plain drawing draws them.
+        // Shapes too large to keep, ends too far off, and arrows whose stroke
+        // Qt would cut to the image, as the plain drawing draws them.
         const ExactArrow ends = far
             ? farArrows_[arrow.dy]
             : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx), double(arrow.sy + arrow.dy)};
@@ -614,7 +614,7 @@ void ArrowPass::Add(
         const double dy = ends.ey - ends.sy;
         const int reach = ArrowReach(pen, headLength, headWidth);
         if (NeedsClipping(ends) || std::abs(dx) > kLargestStamp || std::abs(dy) > kLargestStamp
-            || !ArrowWithinImage(static_cast<std::int64_t>(ends.sx), static_cast<std::int64_t>(ends.sy),
+            || !StampDrawsAsImage(static_cast<std::int64_t>(ends.sx), static_cast<std::int64_t>(ends.sy),
                 static_cast<std::int64_t>(ends.ex), static_cast<std::int64_t>(ends.ey), reach, image.width(),
                 image.height())) {
             PaintThroughMask(

@@ -100,16 +100,26 @@ inline int ArrowReach(int penWidth, int headLength, int headWidth)
     return HalfSize(headLength) + HalfSize(headWidth) / 2 + HalfSize(penWidth) + 2;
 }
 
-// Whether every pixel an arrow may reach lies within an image of the given
-// size. Qt (6.8 at least) cuts a stroke that reaches outside its image
-// before it fills it, which moves the stroke's edges by a pixel here and
-// there: only an arrow within its image is drawn the same wherever it is
-// drawn, in a stamp or on the image.
+// Whether every pixel an arrow may reach lies within an image of the given size.
 inline bool ArrowWithinImage(
     std::int64_t sx, std::int64_t sy, std::int64_t ex, std::int64_t ey, int reach, int width, int height)
 {
     return std::min(sx, ex) - reach >= 0 && std::min(sy, ey) - reach >= 0 && std::max(sx, ex) + reach < width
         && std::max(sy, ey) + reach < height;
+}
+
+// Qt 6.8 cuts a wide stroke that reaches out of its image before it fills
+// it, which moves the stroke's edges by a pixel here and there; Qt 6.4 does
+// not (seen with Debian's 6.4.2 and 6.8.2; the versions between are taken
+// to cut).
+constexpr bool kStrokesCutToTheImage = QT_VERSION >= QT_VERSION_CHECK(6, 5, 0);
+
+// Whether an arrow drawn alone in a stamp has the pixels it has when drawn
+// on an image of the given size.
+inline bool StampDrawsAsImage(
+    std::int64_t sx, std::int64_t sy, std::int64_t ex, std::int64_t ey, int reach, int width, int height)
+{
+    return !kStrokesCutToTheImage || ArrowWithinImage(sx, sy, ex, ey, reach, width, height);
 }
 
 // The pixel step from one end to the other. Ends are pixels clamped to
