@@ -704,6 +704,11 @@ class Session:
             return None
         return tuple(int(v) for v in out.split("=", 1)[1].split(","))
 
+    def end_windows_session(self):
+        """Ends the Windows session under the program, as a log-off or a shut-down does:
+        WM_QUERYENDSESSION, then WM_ENDSESSION."""
+        self.run(["wineboot", "--end-session"], check=False, timeout=EXIT_TIMEOUT)
+
     def outer_rect(self, window):
         """The window with its frame, in screen coordinates: what a person sees as the window.
         Under Wine it is the rectangle that Windows counts: openbox frames the client area
@@ -809,7 +814,10 @@ class Session:
 
     def accessible_tree(self, timeout=WINDOW_TIMEOUT):
         """The program's accessible objects as dicts (role, name, description, states, extents, text),
-        read through at-spi in a child process; needs accessibility=True."""
+        read through at-spi in a child process; needs accessibility=True. Under Wine
+        there is none: the test, or the subtest that reads it, skips."""
+        if under_wine():
+            raise unittest.SkipTest(NO_ATSPI)
         if not self.accessibility:
             raise RuntimeError("the session was started without the accessibility bus")
 
