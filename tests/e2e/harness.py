@@ -119,7 +119,8 @@ def _wine_can_make(accessibility, depth, screen, scale, window_manager, fonts):
     if accessibility:
         raise unittest.SkipTest(NO_ATSPI)
     if fonts is not None:
-        raise unittest.SkipTest("not under Wine: fontconfig alone does not choose the fonts of a Windows program")
+        raise unittest.SkipTest("not under Wine: Windows always has the layout's Tahoma, which the program takes "
+                                "from its fonts folder; a system of other fonts alone is a Linux one")
     if (depth, screen, scale, window_manager) != (24, (SCREEN_WIDTH, SCREEN_HEIGHT), None, "openbox"):
         raise unittest.SkipTest("not under Wine: only the usual screen with openbox is tried there")
 
