@@ -502,8 +502,12 @@ class Session:
             return
         self._closed = True
         if under_wine() and self.env is not None:
-            # Wine's processes end first and together, the program among them.
-            self.run(["wineserver", "-k"], check=False)
+            # Wine's processes end first and together, the program among them;
+            # whatever outlasts that goes with its process group below.
+            try:
+                self.run(["wineserver", "-k"], check=False)
+            except subprocess.TimeoutExpired:
+                pass
         # The program first, then the window manager and the X server.
         for process in reversed(self._children):
             _stop_group(process)
