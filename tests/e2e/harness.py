@@ -121,7 +121,9 @@ def _wine_can_make(accessibility, depth, screen, scale, window_manager, fonts, x
     if fonts is not None:
         raise unittest.SkipTest("not under Wine: Windows always has the layout's Tahoma, which the program takes "
                                 "from its fonts folder; a system of other fonts alone is a Linux one")
-    if (depth, screen, scale, xft_dpi, window_manager) != (24, (SCREEN_WIDTH, SCREEN_HEIGHT), None, None, "openbox"):
+    if xft_dpi is not None:
+        raise unittest.SkipTest("not under Wine: Xft.dpi is a Linux desktop's font resolution; Windows keeps its own")
+    if (depth, screen, scale, window_manager) != (24, (SCREEN_WIDTH, SCREEN_HEIGHT), None, "openbox"):
         raise unittest.SkipTest("not under Wine: only the usual screen with openbox is tried there")
 
 
