@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Forms.h"
+#include "OuterFrame.h"
 #include "Platform.h"
 
 #include <QAccessible>
@@ -24,13 +25,14 @@ public:
 
     void Centre()
     {
-        const QRect frame = frameGeometry();
+        // The outer rectangle as the system counts it, where it keeps its own.
+        const QRect frame = OuterFrame(this).value_or(frameGeometry());
         const QRect inner = geometry();
-        // QWidget::move places the frame's corner.
         const QPoint corner = screen_.center() - QPoint((frame.width() - 1) / 2, (frame.height() - 1) / 2);
         framed_ = frame != inner;
-        if (pos() != corner)
-            move(corner);
+        // QWidget::move places Qt's frame corner, which moves as far as the outer one.
+        if (frame.topLeft() != corner)
+            move(pos() + corner - frame.topLeft());
     }
 
 protected:

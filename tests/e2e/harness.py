@@ -14,6 +14,7 @@ read by a fresh at-spi client.
 
 import atexit
 import contextlib
+import functools
 import io
 import json
 import os
@@ -80,6 +81,11 @@ PANEL_EMPTY = (960, 480)
 BUTTON_FACE = (240, 240, 240)
 
 REQUIRED_TOOLS = ("Xvfb", "openbox", "i3", "xdotool", "xwininfo", "xprop", "wmctrl", "import")
+# The Windows program runs in openbox alone, with Wine's own tools.
+WINE_TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "wmctrl", "import", "wine", "wineserver", "wineboot")
+# Why a test that reads the program through at-spi cannot run under Wine.
+NO_ATSPI = ("at-spi: a Windows program offers its controls through UI Automation, "
+            "which Wine carries to no Linux screen reader")
 
 _live_sessions = weakref.WeakSet()
 
@@ -108,6 +114,19 @@ class HarnessError(AssertionError):
     """Something the test waited for did not happen in time."""
 
 
+def _wine_can_make(accessibility, depth, screen, scale, window_manager, fonts, xft_dpi):
+    """Skips a session that the Windows program under Wine cannot have, saying why."""
+    if accessibility:
+        raise unittest.SkipTest(NO_ATSPI)
+    if fonts is not None:
+        raise unittest.SkipTest("not under Wine: Windows always has the layout's Tahoma, which the program takes "
+                                "from its fonts folder; a system of other fonts alone is a Linux one")
+    if xft_dpi is not None:
+        raise unittest.SkipTest("not under Wine: Xft.dpi is a Linux desktop's font resolution; Windows keeps its own")
+    if (depth, screen, scale, window_manager) != (24, (SCREEN_WIDTH, SCREEN_HEIGHT), None, "openbox"):
+        raise unittest.SkipTest("not under Wine: only the usual screen with openbox is tried there")
+
+
 def poll(what, check, timeout, interval=POLL_INTERVAL):
     """Calls check until it returns something true; returns that value."""
     deadline = time.monotonic() + timeout
@@ -118,6 +137,25 @@ def poll(what, check, timeout, interval=POLL_INTERVAL):
         if time.monotonic() >= deadline:
             raise HarnessError("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
+
+
+def under_wine():
+    """True when the program under test is the Windows build, run under Wine in the
+    prefix that WINEPREFIX names: MAZEMAP_WINE=1, or --wine."""
+    return os.environ.get("MAZEMAP_WINE") == "1"
+
+
+def linux_only(reason):
+    """Skips a test of what only the Linux program has when it runs under Wine, saying
+    why; decided as the test runs, once --wine has been read."""
+    def wrap(test):
+        @functools.wraps(test)
+        def run(self, *args, **kwargs):
+            if under_wine():
+                self.skipTest("not under Wine: " + reason)
+            return test(self, *args, **kwargs)
+        return run
+    return wrap
 
 
 def program_path():
@@ -278,12 +316,14 @@ def fault_at_call(session, call, error):
 
 
 def main():
-    """unittest.main with --program and --artefacts taken off the command line."""
+    """unittest.main with --program, --wine and --artefacts taken off the command line."""
     argv = [sys.argv[0]]
     args = iter(sys.argv[1:])
     for arg in args:
         if arg == "--program":
             os.environ["MAZEMAP_PROGRAM"] = next(args)
+        elif arg == "--wine":
+            os.environ["MAZEMAP_WINE"] = "1"
         elif arg == "--artefacts":
             os.environ["MAZEMAP_E2E_ARTEFACTS"] = next(args)
         else:
@@ -322,7 +362,9 @@ class Session:
 
     def __init__(self, workdir=None, accessibility=False, depth=24, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None,
                  window_manager="openbox", fonts=None, xft_dpi=None):
-        missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+        if under_wine():
+            _wine_can_make(accessibility, depth, screen, scale, window_manager, fonts, xft_dpi)
+        missing = [tool for tool in (WINE_TOOLS if under_wine() else REQUIRED_TOOLS) if shutil.which(tool) is None]
         if missing:
             raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
         self._own_tmp = tempfile.mkdtemp(prefix="mazemap-e2e-")
@@ -428,6 +470,20 @@ class Session:
 
         if self.accessibility:
             self._start_accessibility_bus()
+        if under_wine():
+            self._start_wine()
+
+    def _start_wine(self):
+        """Wine's server and desktop for this display: its desktop process keeps the
+        display it started with, so each session starts them afresh, in the prefix of
+        the build (WINEPREFIX). They are children of the session, and end with it."""
+        self.run(["wineserver", "-k"], check=False)
+        self._spawn(["wineserver", "-f", "-p"], env=self.env)
+        boot = self._spawn(["wineboot"], env=self.env)
+        try:
+            boot.wait(START_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("wineboot did not finish within %.0f s" % START_TIMEOUT) from None
 
     def _start_i3(self, env):
         """A tiling window manager: every window gets a tile of the screen at once."""
@@ -471,6 +527,13 @@ class Session:
         if self._closed:
             return
         self._closed = True
+        if under_wine() and self.env is not None:
+            # Wine's processes end first and together, the program among them;
+            # whatever outlasts that goes with its process group below.
+            try:
+                self.run(["wineserver", "-k"], check=False)
+            except subprocess.TimeoutExpired:
+                pass
         # The program first, then the window manager and the X server.
         for process in reversed(self._children):
             _stop_group(process)
@@ -501,6 +564,9 @@ class Session:
             raise RuntimeError("a session runs the program once")
         path = path or program_path()
         argv = [path, *args]
+        if under_wine():
+            # The same process: Debian's wine is a script that ends in exec.
+            argv = ["wine", *argv]
         if closed_fd is not None:
             # The shell closes the descriptor and becomes the program: the same process.
             argv = ["/bin/sh", "-c", 'exec %d>&-; exec "$0" "$@"' % closed_fd, *argv]
@@ -670,11 +736,30 @@ class Session:
             return None
         return tuple(int(v) for v in out.split("=", 1)[1].split(","))
 
+    def end_windows_session(self):
+        """Ends the Windows session under the program, as a log-off or a shut-down does:
+        WM_QUERYENDSESSION, then WM_ENDSESSION."""
+        self.run(["wineboot", "--end-session"], check=False, timeout=EXIT_TIMEOUT)
+
     def outer_rect(self, window):
-        """The window with its frame, in screen coordinates: what a person sees as the window."""
+        """The window with its frame, in screen coordinates: what a person sees as the window.
+        Under Wine it is the rectangle that Windows counts: openbox frames the client area
+        that Windows places, with a frame of its own measure."""
+        if under_wine():
+            return self._windows_outer_rect(window)
         client = self.client_rect(window)
         left, right, top, bottom = self.frame_extents(window)
         return Rect(client.x - left, client.y - top, client.width + left + right, client.height + top + bottom)
+
+    def _windows_outer_rect(self, window):
+        # The probe that the Windows build makes beside the program asks GetWindowRect.
+        probe = os.path.join(os.path.dirname(program_path()), "tests", "window_probe.exe")
+        said = self.run(["wine", probe, self.window_title(window)]).replace("\r", "").split()
+        if len(said) < 3 or said[0] != "outer":
+            raise HarnessError("the window probe said: " + " ".join(said))
+        x, y = said[1].split(",")
+        width, height = said[2].split("x")
+        return Rect(int(x), int(y), int(width), int(height))
 
     def focused_window(self):
         out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
@@ -761,7 +846,10 @@ class Session:
 
     def accessible_tree(self, timeout=WINDOW_TIMEOUT):
         """The program's accessible objects as dicts (role, name, description, states, extents, text),
-        read through at-spi in a child process; needs accessibility=True."""
+        read through at-spi in a child process; needs accessibility=True. Under Wine
+        there is none: the test, or the subtest that reads it, skips."""
+        if under_wine():
+            raise unittest.SkipTest(NO_ATSPI)
         if not self.accessibility:
             raise RuntimeError("the session was started without the accessibility bus")
 

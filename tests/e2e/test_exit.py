@@ -63,6 +63,9 @@ class ExitTest(unittest.TestCase):
             self.assertEqual(session.wait_for_exit(), 0)
             self.assertEqual(os.listdir(session.workdir), [])
 
+    @harness.linux_only("Wine hands a key's release to the window that had the X focus when the key was "
+                        "sent: a box that closes on the press never passes it on, and Qt's Windows platform "
+                        "then takes the next press of that key for a repeat")
     def test_keypad_enter_closes_the_box_and_presses_the_focused_button(self):
         with harness.Session() as session:
             window, dialog = start_and_move_north(session)

@@ -71,7 +71,8 @@ def north_move_problems(chart):
 
 class MoveTest(unittest.TestCase):
     def test_typical_move(self):
-        with harness.Session(accessibility=True) as session:
+        # Under Wine the map is looked at and what a screen reader hears is skipped.
+        with harness.Session(accessibility=not harness.under_wine()) as session:
             session.start_program()
             window = session.wait_for_main_window()
             origin = session.client_rect(window).as_tuple()[:2]
@@ -84,14 +85,15 @@ class MoveTest(unittest.TestCase):
             self.assertEqual(dialog_title, title)
             self.assertEqual(session.window_title(dialog), title)
 
-            tree = harness.wait_for_dialog_tree(session)
-            self.assertEqual(harness.dialog_texts(tree), [NORTH_MESSAGE])
-            captions = [caption for caption, _ in harness.CONTROLS.values()]
-            buttons = [n["name"] for n in tree if n["role"] == harness.BUTTON and n["name"] not in captions]
-            self.assertEqual(buttons, ["OK"])
-            # While the box is open the boxes are already unticked, the tunnel still picked.
-            states = {name: node["states"] for name, node in harness.controls_by_place(tree, origin).items()}
-            self.assertEqual(sorted(name for name, st in states.items() if "checked" in st), ["RadioButton2"])
+            with self.subTest("the box and the controls as a screen reader hears them"):
+                tree = harness.wait_for_dialog_tree(session)
+                self.assertEqual(harness.dialog_texts(tree), [NORTH_MESSAGE])
+                captions = [caption for caption, _ in harness.CONTROLS.values()]
+                buttons = [n["name"] for n in tree if n["role"] == harness.BUTTON and n["name"] not in captions]
+                self.assertEqual(buttons, ["OK"])
+                # While the box is open the boxes are already unticked, the tunnel still picked.
+                states = {name: node["states"] for name, node in harness.controls_by_place(tree, origin).items()}
+                self.assertEqual(sorted(name for name, st in states.items() if "checked" in st), ["RadioButton2"])
             session.screenshot("move-message-box")
 
             with self.subTest("the map repaints while the box is open"):
@@ -103,10 +105,11 @@ class MoveTest(unittest.TestCase):
             session.wait_for_no_dialog()
             self.assertTrue(session.is_running())
 
-            tree = session.accessible_tree()
-            self.assertEqual([n["name"] for n in tree if "checked" in n["states"]], [],
-                             "after the box is closed nothing is ticked or picked")
-            self.assertEqual([n["name"] for n in tree if "focused" in n["states"]], ["перейти"])
+            with self.subTest("the controls after the box, as a screen reader hears them"):
+                tree = session.accessible_tree()
+                self.assertEqual([n["name"] for n in tree if "checked" in n["states"]], [],
+                                 "after the box is closed nothing is ticked or picked")
+                self.assertEqual([n["name"] for n in tree if "focused" in n["states"]], ["перейти"])
 
             with self.subTest("the map after the move"):
                 self.check_map(session, window, "after", north_move_problems)

@@ -51,7 +51,8 @@ def save_difference(saved, shown, name):
 
 class SaveTest(unittest.TestCase):
     def test_saved_file_holds_the_map_as_shown(self):
-        with harness.Session(accessibility=True) as session:
+        # Under Wine the boxes' texts, which only a screen reader reads, are skipped.
+        with harness.Session(accessibility=not harness.under_wine()) as session:
             session.start_program()
             window = session.wait_for_main_window()
             path = os.path.join(session.workdir, MAP_FILE)
@@ -59,7 +60,8 @@ class SaveTest(unittest.TestCase):
             for number, walk in enumerate(WALKS, 1):
                 for clicks, message in walk:
                     dialog, _ = harness.make_move(session, window, clicks)
-                    self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), [message])
+                    with self.subTest("the box's text", message=message):
+                        self.assertEqual(harness.dialog_texts(harness.wait_for_dialog_tree(session)), [message])
                     session.key(dialog, "Return")
                     session.wait_for_no_dialog()
 
@@ -69,8 +71,8 @@ class SaveTest(unittest.TestCase):
                     errors = [(w, t) for w, p, t in session.managed_windows()
                               if p == session.program.pid and w != session.main_window]
                     if errors:
-                        raise AssertionError("a box appeared instead of the file: %r %r"
-                                             % (errors, harness.dialog_texts(session.accessible_tree())))
+                        texts = harness.dialog_texts(session.accessible_tree()) if session.accessibility else []
+                        raise AssertionError("a box appeared instead of the file: %r %r" % (errors, texts))
                     image = read_bmp(path)
                     if image is None:
                         return None
@@ -222,6 +224,8 @@ class SaveEdgeTest(unittest.TestCase):
             self.assertTrue(session.is_running())
 
     @unittest.skipUnless(shutil.which("strace"), "strace is missing")
+    @harness.linux_only("strace kills the Linux save at its own fsync; the Windows save is ended at each "
+                        "of its calls in the unit tests (MapFileWindowsFaultTest)")
     def test_a_save_killed_at_its_sync_leaves_no_hidden_file(self):
         # The kill falls on the sync of the new file, before it has a name.
         for earlier in (None, EARLIER):
@@ -334,6 +338,8 @@ class SaveOutOfResourcesTest(unittest.TestCase):
 
 @unittest.skipUnless(os.geteuid() == 0, "giving the map to another user and making device nodes needs root")
 class SaveInPlaceTest(unittest.TestCase):
+    @harness.linux_only("another user's file and a folder name that is not UTF-8 have no Windows counterpart "
+                        "that Wine makes")
     def test_another_users_file_with_a_second_link_in_an_odd_folder(self):
         with tempfile.TemporaryDirectory() as top:
             folder = os.path.join(top, ODD_FOLDER)

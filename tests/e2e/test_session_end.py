@@ -60,6 +60,9 @@ SESSION_END = [("SIGTERM", signal.SIGTERM, None), ("SIGHUP", signal.SIGHUP, None
                ("SIGTERM, SIGHUP during the clean-up", signal.SIGTERM, signal.SIGHUP),
                ("SIGHUP, SIGTERM during the clean-up", signal.SIGHUP, signal.SIGTERM)]
 CLEAN_UP_CALL = "shutdown"
+SIGNALS_ARE_LINUX = ("a Windows program hears of the session's end through WM_QUERYENDSESSION and "
+                     "WM_ENDSESSION (tests/windows/test_session_end_windows.py), not through signals")
+DISPLAY_IS_LINUX = "the connection to the X server is Wine's, not the Windows program's"
 
 
 def end_session(session, first, second):
@@ -76,6 +79,7 @@ def end_session(session, first, second):
 
 
 class SessionEndTest(unittest.TestCase):
+    @harness.linux_only(SIGNALS_ARE_LINUX)
     def test_each_signal_in_each_state_ends_with_status_zero(self):
         cases = [(state, sig) for state in STATES for sig in SESSION_END]
         for (state, use, files), (sig_name, first, second) in cases:
@@ -89,6 +93,7 @@ class SessionEndTest(unittest.TestCase):
                 self.assertEqual(status, 0, "the program said:\n" + session.program_output())
                 self.assertEqual(sorted(os.listdir(session.workdir)), files, "nothing is saved at the end")
 
+    @harness.linux_only(SIGNALS_ARE_LINUX)
     def test_a_signal_ignored_at_start_stays_ignored(self):
         # Started with nohup: the terminal's end must not end the program.
         with harness.Session() as session:
@@ -100,6 +105,8 @@ class SessionEndTest(unittest.TestCase):
             session.send_signal(signal.SIGTERM)
             self.assertEqual(session.wait_for_exit(), 0)
 
+    @harness.linux_only("Ctrl+C reaches a Windows program as a console event, and a GUI-subsystem "
+                        "program has no console")
     def test_ctrl_c_keeps_its_default(self):
         with harness.Session() as session:
             session.start_program()
@@ -113,6 +120,7 @@ class LostDisplayTest(unittest.TestCase):
     # calls the program's handler; where only the connection breaks, Qt finds
     # it at its next turn of the loop and reports it through the message
     # handler. Both end with the same line.
+    @harness.linux_only(DISPLAY_IS_LINUX)
     def test_the_end_of_the_x_server_is_told_in_one_line(self):
         for state, use, _ in STATES[:3]:
             with self.subTest(state), harness.Session() as session:
@@ -125,6 +133,7 @@ class LostDisplayTest(unittest.TestCase):
                                  'mazemap: lost the connection to the display "%s"\n' % session.display)
                 self.assertEqual(status, 1)
 
+    @harness.linux_only(DISPLAY_IS_LINUX)
     def test_a_broken_connection_found_by_qt_is_told_in_one_line(self):
         # The X server stays; the program's first write to it fails, as when the
         # connection breaks. Qt finds the error at its next turn of the loop and
