@@ -166,6 +166,15 @@ void ArrowPass::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arro
         }
         const std::ptrdiff_t at = a.sy * stride + a.sx;
         QRgb* start = bits + at;
+        if (!stamp.rows.MadeFor(stride))
+            stamp.rows.Make(stamp.runs, stride);
+        // The rows written whole stay within the image's lines.
+        if (stamp.rows.Usable() && a.sx + stamp.rows.Right() < stride) {
+            stamp.rows.Write(start, a.color);
+            if (owners_.bits)
+                stamp.rows.Write(owners_.bits + at, owner);
+            return;
+        }
         for (const Span& span : stamp.spans)
             std::fill_n(start + span.offset, span.length, a.color);
         if (owners_.bits) {
@@ -450,8 +459,9 @@ std::size_t ArrowPass::KeepPixelColumn(const SeriesDescription& series, const Wa
     std::fill(seen_.begin(), seen_.end(), 0);
     for (std::size_t c = end; c-- > first;) {
         const ColumnValues& values = *columns_[c];
+        // The room held first: after a kept paint the buffer is the last tops' vector, emptied.
         if (arrows_.size() < survivors + values.PlaceCount())
-            arrows_.resize(std::max(2 * arrows_.size(), survivors + values.PlaceCount()));
+            arrows_.resize(std::max({2 * arrows_.size(), survivors + values.PlaceCount(), arrows_.capacity()}));
         WithNumbers(values, walk.fields, [&](const auto* ys, const auto* exs, const auto* eys) {
             survivors = KeepLatest(walk, series, values, sx, columnX_[c], c - first, ys, exs, eys, survivors);
         });
