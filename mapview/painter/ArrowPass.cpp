@@ -1,6 +1,7 @@
 #include "ArrowPass.h"
 
 #include "Marks.h"
+#include "PixelRuns.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -166,21 +167,12 @@ void ArrowPass::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arro
         }
         const std::ptrdiff_t at = a.sy * stride + a.sx;
         QRgb* start = bits + at;
-        if (!stamp.rows.MadeFor(stride))
-            stamp.rows.Make(stamp.runs, stride);
-        // The rows written whole stay within the image's lines.
-        if (stamp.rows.Usable() && a.sx + stamp.rows.Right() < stride) {
-            stamp.rows.Write(start, a.color);
-            if (owners_.bits)
-                stamp.rows.Write(owners_.bits + at, owner);
-            return;
-        }
         for (const Span& span : stamp.spans)
-            std::fill_n(start + span.offset, span.length, a.color);
+            FillRun(start + span.offset, span.length, a.color);
         if (owners_.bits) {
             std::uint32_t* owners = owners_.bits + at;
             for (const Span& span : stamp.spans)
-                std::fill_n(owners + span.offset, span.length, owner);
+                FillRun(owners + span.offset, span.length, owner);
         }
         return;
     }

@@ -3,7 +3,6 @@
 // kept as runs of pixels (a stamp), then copied wherever it is needed; and
 // the drawing of one arrow with QPainter, which the plain drawing uses too.
 
-#include "MaskedRows.h"
 #include "PaintSupport.h"
 
 #include <QImage>
@@ -90,8 +89,6 @@ private:
         // The runs as their first pixel's offset from the start pixel, for images of this stride.
         std::ptrdiff_t stride = 0;
         std::vector<Span> spans;
-        // The same as masked rows, when none is too wide.
-        painting::MaskedRows rows;
     };
     // An arrow that may show, read from a column: its start row and shape,
     // or kOddShape in dx when its ends lie far off or its shape is larger
