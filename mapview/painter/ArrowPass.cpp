@@ -461,6 +461,16 @@ std::size_t ArrowPass::KeepPixelColumn(const SeriesDescription& series, const Wa
     return survivors;
 }
 
+painting::Clip ArrowPass::ArrowBoxIn(const Arrow& a, int reach, const Clip& clip)
+{
+    const std::int64_t ex = std::int64_t{a.sx} + a.dx;
+    const std::int64_t ey = std::int64_t{a.sy} + a.dy;
+    return {static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(a.sx, ex) - reach, clip.left)),
+        static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(a.sy, ey) - reach, clip.top)),
+        static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(a.sx, ex) + reach, clip.right)),
+        static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(a.sy, ey) + reach, clip.bottom))};
+}
+
 void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, const Arrow* arrows, std::size_t count)
 {
     // The pixels are taken before any painter opens on the image.
@@ -471,16 +481,21 @@ void ArrowPass::PaintSurvivors(QImage& image, const Walk& walk, const Arrow* arr
     const QRect view = clip.Rect();
     for (std::size_t i = count; i-- > 0;) {
         const Arrow& arrow = arrows[i];
-        if (arrow.dx != kFarArrow && Stamped(arrow.dx, arrow.dy)) {
+        const bool far = arrow.dx == kFarArrow;
+        if (!far && Stamped(arrow.dx, arrow.dy)
+            && ArrowWithinImage(arrow.sx, arrow.sy, std::int64_t{arrow.sx} + arrow.dx,
+                std::int64_t{arrow.sy} + arrow.dy, walk.reach, image.width(), image.height())) {
             Blit(bits, stride, *StampFor(arrow.dx, arrow.dy), arrow, clip);
             continue;
         }
-        // Shapes too large to keep, and ends too far off, as the plain drawing draws them.
-        const ExactArrow ends = arrow.dx == kFarArrow
+        // Shapes too large to keep, ends too far off, and arrows that reach
+        // out of the image, as the plain drawing draws them.
+        const ExactArrow ends = far
             ? farArrows_[arrow.dy]
             : ExactArrow{double(arrow.sx), double(arrow.sy), double(arrow.sx + arrow.dx), double(arrow.sy + arrow.dy)};
         if (owners_.bits) {
-            PaintThroughMask(image, clip, arrow.color, owners_.tag | arrow.id, [&](QPainter& mask) {
+            const Clip around = far ? clip : ArrowBoxIn(arrow, walk.reach, clip);
+            PaintThroughMask(image, around, arrow.color, owners_.tag | arrow.id, [&](QPainter& mask) {
                 DrawExactArrow(mask, ends, view, qRgb(255, 255, 255), walk.pen, walk.headLength, walk.headWidth);
             });
             continue;
@@ -599,7 +614,11 @@ void ArrowPass::Add(
         };
         const double dx = ends.ex - ends.sx;
         const double dy = ends.ey - ends.sy;
-        if (NeedsClipping(ends) || std::abs(dx) > kLargestStamp || std::abs(dy) > kLargestStamp) {
+        const int reach = ArrowReach(pen, headLength, headWidth);
+        if (NeedsClipping(ends) || std::abs(dx) > kLargestStamp || std::abs(dy) > kLargestStamp
+            || !ArrowWithinImage(static_cast<std::int64_t>(ends.sx), static_cast<std::int64_t>(ends.sy),
+                static_cast<std::int64_t>(ends.ex), static_cast<std::int64_t>(ends.ey), reach, image.width(),
+                image.height())) {
             PaintThroughMask(
                 image, clip, color, owner,
                 [&](QPainter& mask) {

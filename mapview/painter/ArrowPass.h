@@ -112,6 +112,9 @@ private:
         int pen, headLength, headWidth;
     };
 
+    // The pixels an arrow may reach, within the clip.
+    static Clip ArrowBoxIn(const Arrow& arrow, int reach, const Clip& clip);
+
     // The stages of Paint, in order (see the plan there).
     Walk Prepare(const SeriesDescription& series, const ChartLayout& layout, const Clip& clip);
     // Lists the columns whose arrows may reach into view, in columns_.

@@ -100,6 +100,18 @@ inline int ArrowReach(int penWidth, int headLength, int headWidth)
     return HalfSize(headLength) + HalfSize(headWidth) / 2 + HalfSize(penWidth) + 2;
 }
 
+// Whether every pixel an arrow may reach lies within an image of the given
+// size. Qt (6.8 at least) cuts a stroke that reaches outside its image
+// before it fills it, which moves the stroke's edges by a pixel here and
+// there: only an arrow within its image is drawn the same wherever it is
+// drawn, in a stamp or on the image.
+inline bool ArrowWithinImage(
+    std::int64_t sx, std::int64_t sy, std::int64_t ex, std::int64_t ey, int reach, int width, int height)
+{
+    return std::min(sx, ex) - reach >= 0 && std::min(sy, ey) - reach >= 0 && std::max(sx, ex) + reach < width
+        && std::max(sy, ey) + reach < height;
+}
+
 // The pixel step from one end to the other. Ends are pixels clamped to
 // +-2^30, so they may lie that far apart on either side of the view: the
 // step is taken in 64 bits.

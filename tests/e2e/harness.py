@@ -207,6 +207,13 @@ def dialog_texts(tree):
     return texts
 
 
+def on_screen(rect, ratio):
+    """A control's (left, top, width, height) in the layout's pixels as the box (left,
+    top, right, bottom) it covers on a screen of that ratio, each edge rounded."""
+    left, top, width, height = rect
+    return tuple(int(v * ratio + 0.5) for v in (left, top, left + width, top + height))
+
+
 def colour_box(image, colour):
     """The bounding box (left, top, right, bottom) of the pixels of exactly this
     colour, right and bottom exclusive; None when there is none."""
@@ -314,7 +321,7 @@ class Session:
     """
 
     def __init__(self, workdir=None, accessibility=False, depth=24, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None,
-                 window_manager="openbox", fonts=None):
+                 window_manager="openbox", fonts=None, xft_dpi=None):
         missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
         if missing:
             raise RuntimeError("missing tools for the end-to-end tests: " + ", ".join(missing))
@@ -326,6 +333,8 @@ class Session:
         self.screen_size = screen
         # QT_SCALE_FACTOR for the program; None for none.
         self.scale = scale
+        # The font resolution a desktop sets in the X resources (Xft.dpi); None for none.
+        self.xft_dpi = xft_dpi
         self.window_manager = window_manager
         # Font files, the only ones the program is to see; None for the system's.
         self.fonts = fonts
@@ -352,6 +361,14 @@ class Session:
     def __exit__(self, *exc):
         self.close()
         return False
+
+    @property
+    def ratio(self):
+        """The device pixels to a layout pixel that Qt 6 takes on this screen: the scale
+        factor, or the desktop's font resolution against 96 dots per inch."""
+        if self.scale is not None:
+            return self.scale
+        return self.xft_dpi / 96 if self.xft_dpi is not None else 1
 
     def _spawn(self, argv, **kwargs):
         # Each child leads its own process group, so that whatever it starts
@@ -395,6 +412,13 @@ class Session:
         if self.scale is not None:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         self.env = env
+
+        if self.xft_dpi is not None:
+            # As a desktop sets it at login, before any program starts.
+            if shutil.which("xrdb") is None:
+                raise RuntimeError("missing tools for the end-to-end tests: xrdb")
+            subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: %d\n" % self.xft_dpi, env=env, check=True,
+                           stdout=subprocess.DEVNULL, timeout=30)
 
         if self.window_manager == "i3":
             self._start_i3(env)
@@ -583,13 +607,14 @@ class Session:
     def _drawn(self, window):
         """True once the panel and the map show and two pictures in a row agree."""
         first = self.client_image(window)
-        ratio = self.scale or 1
+        ratio = self.ratio
         empty = (int(PANEL_EMPTY[0] * ratio), int(PANEL_EMPTY[1] * ratio))
         # On a small screen the empty spot may be scrolled out of the window.
         if empty[0] < first.width and empty[1] < first.height \
                 and not self.shows_colour(first.getpixel(empty)[:3], BUTTON_FACE):
             return False
-        if colour_box(first.crop(CHART), YELLOW) is None:
+        chart = tuple(int(v * ratio) for v in CHART)
+        if colour_box(first.crop(chart), YELLOW) is None:
             return False
         return first.tobytes() == self.client_image(window).tobytes()
 
@@ -670,7 +695,7 @@ class Session:
         """Clicks the middle of a control given by its (left, top, width, height) in the client
         area, in the layout's pixels: at a scale, where the control is on the screen."""
         left, top, width, height = rect
-        ratio = self.scale or 1
+        ratio = self.ratio
         self.click(window, int((left + width // 2) * ratio), int((top + height // 2) * ratio))
 
     def click_named(self, window, name):

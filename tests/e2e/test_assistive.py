@@ -98,7 +98,13 @@ class AssistiveTest(unittest.TestCase):
             self.assertTrue(session.is_running())
 
     def test_the_map_is_read_after_moves_a_zoom_and_a_scroll(self):
-        with harness.Session(accessibility=True) as session:
+        # At scale 1 and at Qt's scale 2, where the map is drawn at twice the pixels.
+        for scale in (None, 2):
+            with self.subTest(scale=scale):
+                self.read_the_map_after_moves_a_zoom_and_a_scroll(scale)
+
+    def read_the_map_after_moves_a_zoom_and_a_scroll(self, scale):
+        with harness.Session(accessibility=True, scale=scale) as session:
             session.start_program()
             window = session.wait_for_main_window()
             tree = session.accessible_tree()
@@ -141,7 +147,7 @@ class AssistiveTest(unittest.TestCase):
 
             # A click gives the map the focus, where a screen reader's where-am-I reads it;
             # Tab goes on to "выход", and the click zoomed nothing.
-            session.click(window, 300, 300)
+            session.click(window, int(300 * session.ratio), int(300 * session.ratio))
             focused = harness.wait_for_focused(session, harness.CHART_NAME)
             self.assertEqual(focused["role"], "chart")
             self.assertEqual(map_lines(session)[-1], scrolled[-1])
@@ -172,11 +178,13 @@ class AssistiveTest(unittest.TestCase):
 
 
 def drag(session, window, button, points):
-    """Drags with a mouse button through points of the client area, as a person does."""
+    """Drags with a mouse button through points of the client area in the layout's
+    pixels, as a person does; at a scale, through where they are on the screen."""
     client = session.client_rect(window)
     steps = []
+    ratio = session.ratio
     for i, (x, y) in enumerate(points):
-        steps += ["mousemove", "--sync", str(client.x + x), str(client.y + y)]
+        steps += ["mousemove", "--sync", str(client.x + int(x * ratio)), str(client.y + int(y * ratio))]
         if i == 0:
             steps += ["mousedown", str(button)]
     session.run(["xdotool", *steps, "mouseup", str(button)])

@@ -35,16 +35,15 @@ def bitmap_size(path):
         return None
 
 
-def region(image, name, without=None):
-    """The picture of a control's place; with without, the part that the other
-    control's place covers is blanked (the compass's rows overlap by a pixel,
-    and a control shows through where its neighbour draws nothing)."""
-    left, top, width, height = harness.CONTROLS[name][1]
-    picture = image.crop((left, top, left + width, top + height))
+def region(image, name, without=None, ratio=1):
+    """The picture of a control's place on a screen of that ratio; with without, the
+    part that the other control's place covers is blanked (the compass's rows overlap
+    by a pixel, and a control shows through where its neighbour draws nothing)."""
+    left, top, right, bottom = harness.on_screen(harness.CONTROLS[name][1], ratio)
+    picture = image.crop((left, top, right, bottom))
     if without:
-        o_left, o_top, o_width, o_height = harness.CONTROLS[without][1]
-        box = (max(o_left, left) - left, max(o_top, top) - top,
-               min(o_left + o_width, left + width) - left, min(o_top + o_height, top + height) - top)
+        o_left, o_top, o_right, o_bottom = harness.on_screen(harness.CONTROLS[without][1], ratio)
+        box = (max(o_left, left) - left, max(o_top, top) - top, min(o_right, right) - left, min(o_bottom, bottom) - top)
         if box[0] < box[2] and box[1] < box[3]:
             picture.paste((255, 0, 255), box)
     return picture
@@ -71,7 +70,13 @@ class KeyboardTest(unittest.TestCase):
             self.assertIn(harness.wait_for_focused(session, CAPTION["Button2"])["role"], (BUTTON,))
 
     def test_refusal_move_saves_and_exit_from_the_keyboard_alone(self):
-        with harness.Session(accessibility=True) as session:
+        # At scale 1, and at Qt's scale 2 on a screen that the window fits at that scale.
+        for scale, screen in ((None, (harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT)), (2, (2560, 1440))):
+            with self.subTest(scale=scale):
+                self.refusal_move_saves_and_exit_from_the_keyboard_alone(scale, screen)
+
+    def refusal_move_saves_and_exit_from_the_keyboard_alone(self, scale, screen):
+        with harness.Session(accessibility=True, scale=scale, screen=screen) as session:
             session.start_program()
             window = session.wait_for_main_window()
             harness.wait_for_focused(session, CAPTION["Button2"])
@@ -81,7 +86,8 @@ class KeyboardTest(unittest.TestCase):
                 session.key(window, "Tab")
                 node = harness.wait_for_focused(session, CAPTION[name])
                 self.assertIn(node["role"], ROLES[kind(name)])
-            self.expect_box(session, window, NO_TUNNEL)
+            # Space presses the focused button as Enter does.
+            self.expect_box(session, window, NO_TUNNEL, key="space")
             harness.wait_for_focused(session, CAPTION["Button3"])
 
             # Back to "юго-восточный", tick it, and Up from "перейти" onto its tunnel.
@@ -98,9 +104,12 @@ class KeyboardTest(unittest.TestCase):
             self.assertEqual(tunnel["role"], "radio button")
             self.assertEqual(tunnel["name"], "юго-восточный тунель")
             self.assertIn("checked", tunnel["states"])
+            ratio = session.ratio
+            tunnel_box = harness.on_screen(harness.CONTROLS["RadioButton8"][1], ratio)
             picked = session.wait_for_image(
-                "the tunnel picked and focused", window, harness.CONTROLS["RadioButton8"][1],
-                lambda image: image.tobytes() != region(before, "RadioButton8").tobytes())
+                "the tunnel picked and focused", window,
+                (tunnel_box[0], tunnel_box[1], tunnel_box[2] - tunnel_box[0], tunnel_box[3] - tunnel_box[1]),
+                lambda image: image.tobytes() != region(before, "RadioButton8", ratio=ratio).tobytes())
             picked.save(os.path.join(harness.artefact_dir(), "keys-tunnel-picked.png"))
 
             session.key(window, "Tab")
@@ -110,7 +119,8 @@ class KeyboardTest(unittest.TestCase):
             tree = session.accessible_tree()
             self.assertEqual([n["name"] for n in tree if "checked" in n["states"]], [],
                              "after the move nothing is ticked or picked")
-            session.wait_for_image("the green arrow of the move", window, harness.CHART,
+            chart = harness.on_screen(harness.CHART, session.ratio)
+            session.wait_for_image("the green arrow of the move", window, (0, 0, chart[2], chart[3]),
                                    lambda chart: harness.colour_box(chart, GREEN) is not None)
             session.client_image(window, "keys-after-move")
 
@@ -132,9 +142,9 @@ class KeyboardTest(unittest.TestCase):
             session.key(window, "Return")
             self.assertEqual(session.wait_for_exit(), 0)
 
-    def expect_box(self, session, window, text):
-        """Enter on the focused button opens an alert with the text; Enter closes it."""
-        session.key(window, "Return")
+    def expect_box(self, session, window, text, key="Return"):
+        """Enter (or the key given) on the focused button opens an alert with the text; Enter closes it."""
+        session.key(window, key)
         dialog, _ = session.wait_for_dialog()
         tree = harness.wait_for_dialog_tree(session)
         alerts = [n for n in tree if n["role"] == "alert"]

@@ -24,7 +24,12 @@ DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 
 class LookTest(unittest.TestCase):
     def test_every_caption_is_whole_in_its_place(self):
-        self.check_captions_whole(harness.Session())
+        # At 96 dots per inch, and at a desktop's font resolution set in the X
+        # resources as desktops set it for 104 % and 125 %.
+        for dpi in (None, 100, 120):
+            with self.subTest(xft_dpi=dpi):
+                name = "look" if dpi is None else "look-xft-dpi-%d" % dpi
+                self.check_captions_whole(harness.Session(xft_dpi=dpi), name)
 
     def test_every_caption_is_whole_with_only_dejavu(self):
         # A system without the layout's Tahoma: DejaVu Sans alone, as fonts-dejavu-core
@@ -44,9 +49,12 @@ class LookTest(unittest.TestCase):
             window = session.wait_for_main_window()
             screen = session.screenshot(name + "-screen")
             client = session.client_image(window, name + "-window", screen=screen)
-            for name, (caption, (left, top, width, height)) in harness.CONTROLS.items():
+            ratio = session.ratio
+            for name, (caption, rect) in harness.CONTROLS.items():
                 with self.subTest(name, caption=caption):
-                    area = client.crop((left, top, left + width, top + height))
+                    left, top, right, bottom = harness.on_screen(rect, ratio)
+                    width, height = right - left, bottom - top
+                    area = client.crop((left, top, right, bottom))
                     dark = dark_pixels(area)
                     self.assertGreaterEqual(len(dark), MIN_TEXT_PIXELS, "no caption to be seen")
                     xs = [x for x, _ in dark]
@@ -58,9 +66,11 @@ class LookTest(unittest.TestCase):
                     self.assertLess(max(ys), height - 1, "caption runs into the bottom edge")
             # Beside the controls the panel is empty: no text spills out of a control.
             visible_width = min(client.width, harness.SCREEN_WIDTH - session.client_rect(window).x)
-            covered = [rect for _, rect in harness.CONTROLS.values()] + [(744, 272, 161, 113)]
-            stray = [(x, y) for x, y in dark_pixels(client.crop((641, 0, visible_width, client.height)))
-                     if not any(l <= x + 641 < l + w and t <= y < t + h for l, t, w, h in covered)]
+            covered = [harness.on_screen(rect, ratio) for _, rect in harness.CONTROLS.values()]
+            covered.append(harness.on_screen((744, 272, 161, 113), ratio))
+            panel = harness.on_screen(harness.CHART, ratio)[2]
+            stray = [(x, y) for x, y in dark_pixels(client.crop((panel, 0, visible_width, client.height)))
+                     if not any(l <= x + panel < r and t <= y < b for l, t, r, b in covered)]
             self.assertEqual(stray[:10], [], "dark pixels outside every control")
 
     def test_check_boxes_take_clicks_anywhere_in_their_place(self):

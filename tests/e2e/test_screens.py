@@ -26,21 +26,26 @@ def unpainted(image, left, top):
 
 class SmallScreenTest(unittest.TestCase):
     def test_window_comes_in_whole_where_it_does_not_fit(self):
-        # (screen, scale, the outer frame expected in the screen's pixels or None for
-        # "the whole screen"): a laptop's screen at scale 1, a full HD one at scale 2.
+        # (screen, how it scales, the outer frame expected in the screen's pixels or None
+        # for "the whole screen"): a laptop's screen at scale 1, a full HD one at scale 2,
+        # and a desktop's font resolution in the X resources, which Qt 6 takes as a
+        # scale of dpi / 96 (the stored 255,175 and 1031 x 541 times 1.25 where they fit).
         cases = [
-            ("1024x768", (1024, 768), None, (0, 175, 1024, 541)),
-            ("1920x1080 at scale 2", (1920, 1080), 2, None),
+            ("1024x768", (1024, 768), {}, (0, 175, 1024, 541)),
+            ("1920x1080 at scale 2", (1920, 1080), {"scale": 2}, None),
+            ("1024x768 at Xft.dpi 100", (1024, 768), {"xft_dpi": 100}, (0, 182, 1024, 564)),
+            ("1920x1080 at Xft.dpi 120", (1920, 1080), {"xft_dpi": 120}, (319, 219, 1288, 676)),
         ]
-        for name, screen, scale, expected in cases:
-            with self.subTest(name), harness.Session(screen=screen, scale=scale) as session:
+        for name, screen, scaling, expected in cases:
+            with self.subTest(name), harness.Session(screen=screen, **scaling) as session:
                 session.start_program()
                 window = session.wait_for_main_window()
                 outer = session.outer_rect(window)
-                session.screenshot("small-screen-" + name.replace(" ", "-"))
+                session.screenshot("small-screen-" + name.replace(" ", "-").replace(".", "-"))
                 if expected is None:
                     # The window is the whole screen: the stored 1031 x 541 are 2062 x 1082 here.
                     # Qt places in whole logical pixels, the frame is in the screen's.
+                    scale = session.ratio
                     self.assertLess(outer.x, scale)
                     self.assertLess(outer.y, scale)
                     self.assertGreaterEqual(outer.x, 0)
@@ -109,27 +114,32 @@ SHADOW = (160, 160, 160)
 
 
 class ScaledMapTest(unittest.TestCase):
-    def session_at(self, scale=None, env=None, moves=MOVES):
-        with harness.Session(scale=scale) as session:
+    def session_at(self, env=None, moves=MOVES, **scaling):
+        """The screen after the moves, 1.bmp's bytes and the ratio the screen has."""
+        with harness.Session(**scaling) as session:
             session.env.update(env or {})
             session.start_program()
             window = session.wait_for_main_window()
             screen, saved = walk_and_save(session, window, moves)
             session.close_window(window)
             self.assertEqual(session.wait_for_exit(), 0)
-            return screen, saved
+            return screen, saved, session.ratio
 
     def test_the_map_is_drawn_at_the_screens_pixels_and_saved_at_ratio_1(self):
         at_one = None
-        for scale in (1, 1.25, 2):
-            name = "map-at-scale-%s" % scale
-            with self.subTest(scale=scale):
-                screen, saved = self.session_at(scale)
+        # Qt's scale factors, and a desktop's font resolution set in the X resources as
+        # desktops set it for 104 % and 125 %, which Qt 6 takes as a ratio of dpi / 96.
+        cases = [("scale-1", {"scale": 1}), ("scale-1.25", {"scale": 1.25}), ("scale-2", {"scale": 2}),
+                 ("xft-dpi-100", {"xft_dpi": 100}), ("xft-dpi-120", {"xft_dpi": 120})]
+        for case, scaling in cases:
+            name = "map-at-" + case
+            with self.subTest(case):
+                screen, saved, ratio = self.session_at(**scaling)
                 screen.save(os.path.join(harness.artefact_dir(), name + ".png"))
                 # The chart at the client's top-left, its edges each rounded to a device pixel.
-                size = (round(harness.CHART[2] * scale), round(harness.CHART[3] * scale))
+                size = (round(harness.CHART[2] * ratio), round(harness.CHART[3] * ratio))
                 shown = screen.crop((0, 0) + size)
-                plain = plain_picture(scale, size, name)
+                plain = plain_picture(ratio, size, name)
                 box = ImageChops.difference(shown, plain).getbbox()
                 if box is not None:
                     shown.save(os.path.join(harness.artefact_dir(), name + "-screen.png"))
@@ -143,8 +153,8 @@ class ScaledMapTest(unittest.TestCase):
         # A desktop's 120 dots per inch without Qt's own scaling: the form scales
         # itself by its font's line height. The east column lies beyond the
         # window then, so the start's map is saved by the keyboard.
-        _, at_one = self.session_at(moves=[])
-        screen, saved = self.session_at(env={"QT_FONT_DPI": "120", "QT_ENABLE_HIGHDPI_SCALING": "0"}, moves=[])
+        _, at_one, _ = self.session_at(moves=[])
+        screen, saved, _ = self.session_at(env={"QT_FONT_DPI": "120", "QT_ENABLE_HIGHDPI_SCALING": "0"}, moves=[])
         screen.save(os.path.join(harness.artefact_dir(), "map-at-font-dpi-120.png"))
         # The form grew with its font, the map with it: its bevel's dark right
         # column, and the plot's black frame before it, lie past the layout's 641 pixels.

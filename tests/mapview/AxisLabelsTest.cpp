@@ -220,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(FontSizes, TickClearanceTest,
         TickClearCase{"start_at_1_5", 96, kStart, 641, 505, 1.5}, TickClearCase{"start_at_2", 96, kStart, 641, 505, 2},
         TickClearCase{"start_at_3", 96, kStart, 641, 505, 3}, TickClearCase{"wide_at_1_25", 96, kWide, 641, 505, 1.25},
         TickClearCase{"decimals_at_1_5", 96, kDecimals, 641, 505, 1.5},
-        TickClearCase{"decimals_at_2", 96, kDecimals, 641, 505, 2}),
+        TickClearCase{"decimals_at_2", 96, kDecimals, 641, 505, 2},
+        // A desktop's Xft.dpi of 100, which Qt takes as the ratio 100 / 96.
+        TickClearCase{"start_at_xft_100", 96, kStart, 641, 505, 100.0 / 96},
+        TickClearCase{"wide_at_xft_100", 96, kWide, 641, 505, 100.0 / 96}),
     [](const ::testing::TestParamInfo<TickClearCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

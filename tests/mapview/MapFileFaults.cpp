@@ -37,17 +37,17 @@ void EndProcess() { raise(SIGKILL); }
 
 const std::vector<FaultError>& FaultErrors()
 {
-    static const std::vector<FaultError> errors
-    {
-        {"NoRoom", kNoRoom, Fault::Once}, {"NoRoomFromThenOn", kNoRoom, Fault::FromThenOn},
+    static const std::vector<FaultError> errors = [] {
+        std::vector<FaultError> all{{"NoRoom", kNoRoom, Fault::Once}, {"NoRoomFromThenOn", kNoRoom, Fault::FromThenOn},
             {"Quota", kQuota, Fault::Once}, {"QuotaFromThenOn", kQuota, Fault::FromThenOn},
-            {"InputOutput", kInputOutput, Fault::Once}, {"InputOutputFromThenOn", kInputOutput, Fault::FromThenOn},
+            {"InputOutput", kInputOutput, Fault::Once}, {"InputOutputFromThenOn", kInputOutput, Fault::FromThenOn}};
 #if !defined(_WIN32)
-            // Windows' calls are not interrupted by signals.
-            {"Signal", EINTR, Fault::Once},
+        // Windows' calls are not interrupted by signals.
+        all.push_back({"Signal", EINTR, Fault::Once});
 #endif
-            {"Kill", 0, Fault::Kill},
-    };
+        all.push_back({"Kill", 0, Fault::Kill});
+        return all;
+    }();
     return errors;
 }
 
