@@ -1,6 +1,7 @@
 #include "ArrowPass.h"
 
 #include "Marks.h"
+#include "PixelRuns.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -167,11 +168,11 @@ void ArrowPass::Blit(QRgb* bits, std::ptrdiff_t stride, Stamp& stamp, const Arro
         const std::ptrdiff_t at = a.sy * stride + a.sx;
         QRgb* start = bits + at;
         for (const Span& span : stamp.spans)
-            std::fill_n(start + span.offset, span.length, a.color);
+            FillRun(start + span.offset, span.length, a.color);
         if (owners_.bits) {
             std::uint32_t* owners = owners_.bits + at;
             for (const Span& span : stamp.spans)
-                std::fill_n(owners + span.offset, span.length, owner);
+                FillRun(owners + span.offset, span.length, owner);
         }
         return;
     }
@@ -450,8 +451,9 @@ std::size_t ArrowPass::KeepPixelColumn(const SeriesDescription& series, const Wa
     std::fill(seen_.begin(), seen_.end(), 0);
     for (std::size_t c = end; c-- > first;) {
         const ColumnValues& values = *columns_[c];
+        // The room held first: after a kept paint the buffer is the last tops' vector, emptied.
         if (arrows_.size() < survivors + values.PlaceCount())
-            arrows_.resize(std::max(2 * arrows_.size(), survivors + values.PlaceCount()));
+            arrows_.resize(std::max({2 * arrows_.size(), survivors + values.PlaceCount(), arrows_.capacity()}));
         WithNumbers(values, walk.fields, [&](const auto* ys, const auto* exs, const auto* eys) {
             survivors = KeepLatest(walk, series, values, sx, columnX_[c], c - first, ys, exs, eys, survivors);
         });

@@ -310,6 +310,22 @@ LimitCase ArrowBetweenPixels(const char* name, int sx, int sy, int ex, int ey)
             }};
 }
 
+// Short arrows ending at the plot's right edge, the last pixels inside its
+// frame: their stamps' runs end there.
+LimitCase ArrowsAtRightEdge(const char* name)
+{
+    return {name, [=](MapScene& s) {
+                ZoomOntoStart(s, 20);
+                const ChartLayout layout = s.chart->Layout();
+                const AxisMapping& mx = layout.x.mapping;
+                const AxisMapping& my = layout.y.mapping;
+                const int right = layout.plot.InsideRight();
+                for (int length = 1; length <= 6; ++length)
+                    s.series2->AddArrow(mx.FromPixel(right - length), my.FromPixel(100 + 12 * length),
+                        mx.FromPixel(right), my.FromPixel(100 + 12 * length), "", clRed);
+            }};
+}
+
 // Straight moves in one direction: past some 1,240 of them north (1,560
 // east) the whole numbers of an axis are too many for the pixel table.
 LimitCase StraightMoves(const char* name, int moves, int direction, int zoomHalf)
@@ -362,6 +378,14 @@ INSTANTIATE_TEST_SUITE_P(Limits, PaintLimitTest,
             // Longer than a stamp with both ends near enough for QPainter: drawn whole.
             ArrowBetweenPixels("arrow_42000_across", -16000, 240, 26000, 200),
             ArrowBetweenPixels("arrow_42000_to_the_view", -30000, -30000, 300, 250),
+            // Stamps' runs of each length, written with overlapping stores.
+            ArrowBetweenPixels("arrow_row_of_2", 300, 250, 301, 250),
+            ArrowBetweenPixels("arrow_row_of_3", 300, 250, 302, 250),
+            ArrowBetweenPixels("arrow_row_of_5", 300, 250, 304, 250),
+            ArrowBetweenPixels("arrow_row_of_7", 300, 250, 306, 250),
+            ArrowBetweenPixels("arrow_row_of_8", 300, 250, 307, 250),
+            ArrowBetweenPixels("arrow_row_of_9", 300, 250, 308, 250),
+            ArrowBetweenPixels("arrow_rows_of_8_left", 307, 250, 300, 251), ArrowsAtRightEdge("arrows_at_right_edge"),
             StraightMoves("straight_north_1300", 1300, 1, 0), StraightMoves("straight_north_1300_zoomed", 1300, 1, 60),
             StraightMoves("straight_east_1700", 1700, 4, 0)),
         ::testing::ValuesIn(PictureRatios())),
