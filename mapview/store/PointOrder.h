@@ -97,6 +97,9 @@ private:
         std::uint32_t subtree = 0;  // points in this node's column and below it
         ColumnValues values;
     };
+    // A walk west or east adds a node for every room: one cache line, with
+    // a short column's points inside it.
+    static_assert(sizeof(Node) <= 64);
 
     // Total order on keys: numbers ascending, NaN after all of them.
     static bool Less(double a, double b);

@@ -80,15 +80,15 @@ private:
 // | number f   | place   | int32 while whole, else double          | f * number * places      |
 // | latest     | place   | uint32: the place's latest point, or    | after the numbers        |
 // |            |         | kGone with where the place went         |                          |
-// | colour     | place   | the latest point's colour: uint8        | after latest             |
+// | place      | point   | uint32: the place with its numbers      | after latest             |
+// | colour     | place   | the latest point's colour: uint8        | after the points' places |
 // |            |         | palette index while small, else TColor  |                          |
-// | place      | point   | uint32: the place with its numbers      | after the places' colours|
-// | colour     | point   | as a place's colour                     | after the points' places |
+// | colour     | point   | as a place's colour                     | after the places' colours|
 //
-// Doubles come first, and the places' colours are padded to 4 bytes, so
-// every array is aligned for its type. The block is made anew when a column
-// widens, and when either part is full: that part an eighth larger (Grown);
-// a first point gets room for two points and one place.
+// Doubles come first and single bytes last, so every array is aligned for
+// its type with no padding. The block is made anew when a column widens,
+// and when either part is full: that part an eighth larger (Grown). A
+// column starts with the room that fits in itself (ColumnValues::kInlineBytes).
 struct ColumnLayout {
     std::size_t number;  // bytes of one number
     std::size_t numbers[3];
@@ -99,16 +99,17 @@ struct ColumnLayout {
     std::size_t bytes;
 
     // The first arrays alone, for the readers that need nothing else.
-    static std::size_t NumbersAt(int field, std::uint32_t placeCapacity, bool whole)
+    static constexpr std::size_t NumbersAt(int field, std::uint32_t placeCapacity, bool whole)
     {
         return std::size_t{whole ? 4u : 8u} * placeCapacity * field;
     }
-    static std::size_t LatestAt(int fields, std::uint32_t placeCapacity, bool whole)
+    static constexpr std::size_t LatestAt(int fields, std::uint32_t placeCapacity, bool whole)
     {
         return NumbersAt(fields, placeCapacity, whole);
     }
 
-    static ColumnLayout Of(int fields, std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small)
+    static constexpr ColumnLayout Of(
+        int fields, std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small)
     {
         ColumnLayout at{};
         at.number = whole ? 4 : 8;
@@ -116,15 +117,23 @@ struct ColumnLayout {
             at.numbers[f] = NumbersAt(f, placeCapacity, whole);
         const std::size_t color = small ? 1 : 4;
         at.latest = LatestAt(fields, placeCapacity, whole);
-        at.placeColors = at.latest + std::size_t{4} * placeCapacity;
-        at.places = at.placeColors + (color * placeCapacity + 3) / 4 * 4;
-        at.colors = at.places + std::size_t{4} * capacity;
+        at.places = at.latest + std::size_t{4} * placeCapacity;
+        at.placeColors = at.places + std::size_t{4} * capacity;
+        at.colors = at.placeColors + color * placeCapacity;
         at.bytes = at.colors + color * capacity;
         return at;
     }
+    // The points of whole numbers and small colours that fit in bytes with one place.
+    static constexpr std::uint32_t PointsIn(std::size_t bytes, int fields)
+    {
+        std::uint32_t capacity = 0;
+        while (Of(fields, capacity + 1, 1, true, true).bytes <= bytes)
+            ++capacity;
+        return capacity;
+    }
     // The room after growing from a full size: two at first, as most
     // columns of a walk west or east hold one or two points.
-    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
+    static constexpr std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
 };
 
 class ColumnValues {
@@ -136,6 +145,27 @@ class ColumnValues {
 
 public:
     static constexpr int kMaxFields = 3;
+    // The bytes of a block that the column keeps in itself, in place of the
+    // block's fields: most columns of a walk west or east hold a point or two
+    // at one place, and a block of their own would cost more than they do.
+    static constexpr std::size_t kInlineBytes = 24;
+    static constexpr std::uint32_t kInlinePoints[kMaxFields + 1] = {ColumnLayout::PointsIn(kInlineBytes, 0),
+        ColumnLayout::PointsIn(kInlineBytes, 1), ColumnLayout::PointsIn(kInlineBytes, 2),
+        ColumnLayout::PointsIn(kInlineBytes, 3)};
+
+    ColumnValues() : heap_{} {}
+    ColumnValues(const ColumnValues&) = delete;
+    ColumnValues& operator=(const ColumnValues&) = delete;
+    ColumnValues(ColumnValues&& other) noexcept : heap_{} { TakeFrom(other); }
+    ColumnValues& operator=(ColumnValues&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    ~ColumnValues() { Free(); }
     // In a place's latest: the place was taken over, and the bits below say
     // by which place.
     static constexpr std::uint32_t kGone = 0x80000000u;
@@ -155,8 +185,8 @@ public:
         // A cursor that is never read.
         IdCursor() = default;
         explicit IdCursor(const ColumnValues& values)
-            : first_{values.firstId_, 0}, runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
-              count_(values.extra_ ? values.extra_->runs.size() : 0)
+            : first_{values.firstId_, 0}, runs_(values.extra() ? values.extra()->runs.data() : nullptr),
+              count_(values.extra() ? values.extra()->runs.size() : 0)
         {}
         std::uint32_t operator[](std::uint32_t k)
         {
@@ -189,16 +219,16 @@ public:
     bool Whole() const { return whole_; }
     const std::int32_t* Ints(int field) const
     {
-        return At<std::int32_t>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
+        return At<std::int32_t>(ColumnLayout::NumbersAt(field, PlaceCapacity(), whole_));
     }
     const double* Doubles(int field) const
     {
-        return At<double>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
+        return At<double>(ColumnLayout::NumbersAt(field, PlaceCapacity(), whole_));
     }
     // Each place's latest point, or kGone and where it went.
     const std::uint32_t* Latest() const
     {
-        return At<std::uint32_t>(ColumnLayout::LatestAt(fields_, placeCapacity_, whole_));
+        return At<std::uint32_t>(ColumnLayout::LatestAt(fields_, PlaceCapacity(), whole_));
     }
     // Each point's place.
     const std::uint32_t* PlaceOf() const { return At<std::uint32_t>(Layout().places); }
@@ -226,14 +256,20 @@ public:
     void Prefetch() const
     {
         const ColumnLayout at = Layout();
-        const std::size_t end = at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_};
+        // The numbers and latest points, then the places' colours past the points' places.
+        const std::size_t ranges[2][2] = {{0, at.latest + std::size_t{4} * placeCount_},
+            {at.placeColors, at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_}}};
 #if defined(__GNUC__) || defined(__clang__)
-        for (std::size_t offset = 0; offset < end; offset += 64)
-            __builtin_prefetch(data_.get() + offset, 0, 2);
+        for (const auto& range : ranges)
+            for (std::size_t offset = range[0]; offset < range[1]; offset += 64)
+                __builtin_prefetch(Data() + offset, 0, 2);
 #else
-        (void)end;  // a hint only: other compilers read the column when it is walked
+        (void)ranges;  // a hint only: other compilers read the column when it is walked
 #endif
     }
+
+    // Whether the points have outgrown the room in the column itself for a block of their own.
+    bool HasOwnBlock() const { return onHeap_; }
 
     // Whether a later point of the column lies exactly over the point at k.
     // The painter walks the latest points alone; the tests ask this.
@@ -243,9 +279,9 @@ public:
     std::uint32_t Find(std::uint32_t id) const
     {
         auto startsAfter = [](std::uint32_t value, const IdRun& r) { return value < r.first; };
-        const IdRun& run = !extra_ || extra_->runs.empty() || id < extra_->runs.front().first
+        const IdRun& run = !extra() || extra()->runs.empty() || id < extra()->runs.front().first
             ? IdRun{firstId_, 0}
-            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, startsAfter) - 1);
+            : *(std::upper_bound(extra()->runs.begin(), extra()->runs.end(), id, startsAfter) - 1);
         return run.position + (id - run.first);
     }
 
@@ -257,14 +293,11 @@ public:
             whole = FitsInt(values[f]);
         const int index = small_ ? palette.IndexOf(color) : -1;
         const bool small = small_ && index >= 0;
-        if (size_ == capacity_ || whole != whole_ || small != small_) {
+        if (size_ == Capacity() || whole != whole_ || small != small_) {
             // An eighth more at a time: little idle room in the long columns of a
             // long walk, for a few more copies of each point while they grow.
-            // The first point always takes a place: room for one at once, as
-            // the second point of a room is often at the place of the first.
-            Regrow(size_ == capacity_ ? ColumnLayout::Grown(capacity_) : capacity_,
-                size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : SoonFull(placeCount_, placeCapacity_), whole,
-                small, palette);
+            Regrow(size_ == Capacity() ? ColumnLayout::Grown(Capacity()) : Capacity(),
+                size_ == 0 ? PlaceCapacity() : SoonFull(placeCount_, PlaceCapacity()), whole, small, palette);
         }
         const std::uint32_t k = size_++;
         TakeId(id, k);
@@ -284,16 +317,16 @@ private:
     {
         return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? ColumnLayout::Grown(capacity) : capacity;
     }
-    ColumnLayout Layout() const { return ColumnLayout::Of(fields_, capacity_, placeCapacity_, whole_, small_); }
+    ColumnLayout Layout() const { return ColumnLayout::Of(fields_, Capacity(), PlaceCapacity(), whole_, small_); }
     template <class T>
     const T* At(std::size_t offset) const
     {
-        return reinterpret_cast<const T*>(data_.get() + offset);
+        return reinterpret_cast<const T*>(Data() + offset);
     }
     template <class T>
     T* Mutable(std::size_t offset)
     {
-        return reinterpret_cast<T*>(data_.get() + offset);
+        return reinterpret_cast<T*>(Data() + offset);
     }
 
     static bool FitsInt(double v)
@@ -334,7 +367,7 @@ private:
             firstId_ = id;
             return;
         }
-        const IdRun last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : IdRun{firstId_, 0};
+        const IdRun last = extra() && !extra()->runs.empty() ? extra()->runs.back() : IdRun{firstId_, 0};
         if (last.first + (k - last.position) == id)
             return;
         std::vector<IdRun>& runs = Extra().runs;
@@ -399,36 +432,36 @@ private:
 
     std::uint32_t Entry(std::size_t slot) const
     {
-        if (extra_->wide)
-            return reinterpret_cast<const std::uint32_t*>(extra_->set.get())[slot];
-        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(extra_->set.get())[slot];
+        if (extra()->wide)
+            return reinterpret_cast<const std::uint32_t*>(extra()->set.get())[slot];
+        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(extra()->set.get())[slot];
         return e == kNarrowLimit ? kEmpty : e;
     }
     void SetEntry(std::size_t slot, std::uint32_t place)
     {
-        if (extra_->wide)
-            reinterpret_cast<std::uint32_t*>(extra_->set.get())[slot] = place;
+        if (extra()->wide)
+            reinterpret_cast<std::uint32_t*>(extra()->set.get())[slot] = place;
         else
-            reinterpret_cast<std::uint16_t*>(extra_->set.get())[slot] = static_cast<std::uint16_t>(place);
+            reinterpret_cast<std::uint16_t*>(extra()->set.get())[slot] = static_cast<std::uint16_t>(place);
     }
     // Puts a place in the first free slot of its chain; it is not in the set.
     void Place(std::uint64_t hash, std::uint32_t place)
     {
-        const std::size_t mask = extra_->slotCount - 1;
+        const std::size_t mask = extra()->slotCount - 1;
         std::size_t slot = hash & mask;
         while (Entry(slot) != kEmpty)
             slot = (slot + 1) & mask;
         SetEntry(slot, place);
     }
-    bool HasSet() const { return extra_ && extra_->slotCount != 0; }
+    bool HasSet() const { return extra() && extra()->slotCount != 0; }
     // A narrow entry is a shown place's latest point, which a compaction
     // leaves as it is, and a short column's points are in the cache anyway;
     // a wide one is the place itself, which a long column reads without
     // first finding its point.
-    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return extra_->wide ? place : k; }
+    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return extra()->wide ? place : k; }
     std::uint32_t PlaceOfEntry(std::uint32_t e, const std::uint32_t* places) const
     {
-        return extra_->wide ? e : places[e];
+        return extra()->wide ? e : places[e];
     }
 
     // The shown place with the same numbers as values, or kNoPlace; with a
@@ -441,7 +474,7 @@ private:
                     return p;
             return kNoPlace;
         }
-        const std::size_t mask = extra_->slotCount - 1;
+        const std::size_t mask = extra()->slotCount - 1;
         const std::uint32_t* places = PlaceOf();
         for (slot = Hash(fields_, values) & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t e = Entry(slot);
@@ -475,8 +508,8 @@ private:
                 SetEntry(slot, EntryOf(same, k));
             return;
         }
-        if (placeCount_ == placeCapacity_)
-            Regrow(SoonFull(size_, capacity_), ColumnLayout::Grown(placeCapacity_), whole_, small_, palette);
+        if (placeCount_ == PlaceCapacity())
+            Regrow(SoonFull(size_, Capacity()), ColumnLayout::Grown(PlaceCapacity()), whole_, small_, palette);
         const ColumnLayout at = Layout();
         std::uint32_t* latest = Mutable<std::uint32_t>(at.latest);
         const std::uint32_t fresh = placeCount_++;
@@ -485,7 +518,7 @@ private:
         if (number && HasSet()) {
             SetEntry(slot, EntryOf(fresh, k));
             if (same == kNoPlace)
-                ++extra_->shownCount;
+                ++extra()->shownCount;
         }
         if (same == kNoPlace)
             return;
@@ -497,7 +530,7 @@ private:
         }
         // Gone places are dropped once they are an eighth of the shown ones,
         // or a sixteenth of the points when few places are walked again and again.
-        const std::uint32_t gone = extra_ ? extra_->gone : 0;
+        const std::uint32_t gone = extra() ? extra()->gone : 0;
         if (gone > std::max((placeCount_ - gone) / 8, size_ / 16) + 8)
             Compact();
     }
@@ -513,7 +546,7 @@ private:
             Extra();
             Rehash(16, false);
         }
-        const Extras& set = *extra_;
+        const Extras& set = *extra();
         if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
             Rehash(2 * set.slotCount, set.wide);
         if (!set.wide && size_ >= kNarrowLimit)
@@ -524,7 +557,7 @@ private:
     // places that have no NaN.
     void Rehash(std::uint32_t count, bool wide)
     {
-        Extras& set = *extra_;
+        Extras& set = *extra();
         std::uint32_t shown = 0;
         for (std::uint32_t p = 0; p < placeCount_; ++p)
             shown += Shown(p) && !HasNaN(p);
@@ -578,11 +611,11 @@ private:
         for (std::uint32_t k = 0; k < size_; ++k)
             places[k] = to[places[k]];
         placeCount_ = kept;
-        extra_->gone = 0;
+        extra()->gone = 0;
         // The set holds shown places only, and they all stay: a wide entry
         // takes its place's new index where it is.
-        if (HasSet() && extra_->wide) {
-            for (std::size_t slot = 0; slot < extra_->slotCount; ++slot) {
+        if (HasSet() && extra()->wide) {
+            for (std::size_t slot = 0; slot < extra()->slotCount; ++slot) {
                 const std::uint32_t p = Entry(slot);
                 if (p != kEmpty)
                     SetEntry(slot, to[p]);
@@ -612,7 +645,7 @@ private:
         const ColumnLayout from = Layout();
         const ColumnLayout to = ColumnLayout::Of(fields_, capacity, placeCapacity, whole, small);
         auto data = std::make_unique_for_overwrite<std::byte[]>(to.bytes);
-        if (data_) {
+        {
             for (int f = 0; f < fields_; ++f) {
                 if (whole) {
                     std::memcpy(data.get() + to.numbers[f], Ints(f), std::size_t{4} * placeCount_);
@@ -625,14 +658,17 @@ private:
                         out[p] = in[p];
                 }
             }
-            std::memcpy(data.get() + to.latest, data_.get() + from.latest, std::size_t{4} * placeCount_);
-            std::memcpy(data.get() + to.places, data_.get() + from.places, std::size_t{4} * size_);
-            CopyColors(data.get() + to.colors, data_.get() + from.colors, size_, small, palette);
-            CopyColors(data.get() + to.placeColors, data_.get() + from.placeColors, placeCount_, small, palette);
+            std::memcpy(data.get() + to.latest, Data() + from.latest, std::size_t{4} * placeCount_);
+            std::memcpy(data.get() + to.places, Data() + from.places, std::size_t{4} * size_);
+            CopyColors(data.get() + to.colors, Data() + from.colors, size_, small, palette);
+            CopyColors(data.get() + to.placeColors, Data() + from.placeColors, placeCount_, small, palette);
         }
-        data_ = std::move(data);
-        capacity_ = capacity;
-        placeCapacity_ = placeCapacity;
+        // The old block is read through: only now may the node's room take the heap's fields.
+        Extras* extra = this->extra();
+        if (onHeap_)
+            delete[] heap_.data;
+        heap_ = Heap{data.release(), extra, capacity, placeCapacity};
+        onHeap_ = true;
         whole_ = whole;
         small_ = small;
     }
@@ -655,19 +691,72 @@ private:
     };
     Extras& Extra()
     {
-        if (!extra_)
-            extra_ = std::make_unique<Extras>();
-        return *extra_;
+        if (!onHeap_)
+            MoveToHeap();
+        if (!heap_.extra)
+            heap_.extra = new Extras();
+        return *heap_.extra;
+    }
+    Extras* extra() const { return onHeap_ ? heap_.extra : nullptr; }
+
+    // The block as it is, moved from the node's room to a block of its own.
+    void MoveToHeap()
+    {
+        const std::size_t bytes = Layout().bytes;
+        auto* data = new std::byte[bytes];
+        std::memcpy(data, inline_, bytes);
+        heap_ = Heap{data, nullptr, Capacity(), PlaceCapacity()};
+        onHeap_ = true;
+    }
+    void Free()
+    {
+        if (!onHeap_)
+            return;
+        delete[] heap_.data;
+        delete heap_.extra;
+        onHeap_ = false;
+    }
+    void TakeFrom(ColumnValues& other)
+    {
+        static_assert(sizeof(Heap) == kInlineBytes, "the node's room is the block's fields");
+        std::memcpy(static_cast<void*>(&heap_), &other.heap_, sizeof heap_);
+        firstId_ = other.firstId_;
+        size_ = other.size_;
+        placeCount_ = other.placeCount_;
+        fields_ = other.fields_;
+        whole_ = other.whole_;
+        small_ = other.small_;
+        onHeap_ = other.onHeap_;
+        other.onHeap_ = false;
+        other.size_ = 0;
+        other.placeCount_ = 0;
+        other.whole_ = true;
+        other.small_ = true;
     }
 
-    std::unique_ptr<std::byte[]> data_;
-    std::unique_ptr<Extras> extra_;
+    std::byte* Data() { return onHeap_ ? heap_.data : inline_; }
+    const std::byte* Data() const { return onHeap_ ? heap_.data : inline_; }
+    std::uint32_t Capacity() const { return onHeap_ ? heap_.capacity : kInlinePoints[fields_]; }
+    std::uint32_t PlaceCapacity() const { return onHeap_ ? heap_.placeCapacity : 1; }
+
+    // A block of its own, or none while the column fits the node's room:
+    // then it holds whole numbers, small colours, one place and one run of
+    // ids, and its room is what the block's fields take there.
+    struct Heap {
+        std::byte* data;
+        Extras* extra;
+        std::uint32_t capacity;
+        std::uint32_t placeCapacity;
+    };
+    union {
+        Heap heap_;
+        alignas(8) std::byte inline_[kInlineBytes];
+    };
     std::uint32_t firstId_ = 0;  // the id of the point at position 0
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
     std::uint32_t placeCount_ = 0;
-    std::uint32_t placeCapacity_ = 0;
     std::uint8_t fields_ = 1;
     bool whole_ = true;
     bool small_ = true;
+    bool onHeap_ = false;
 };
