@@ -80,15 +80,17 @@ private:
 // | number f   | place   | int32 while whole, else double          | f * number * places      |
 // | latest     | place   | uint32: the place's latest point, or    | after the numbers        |
 // |            |         | kGone with where the place went         |                          |
-// | place      | point   | uint32: the place with its numbers      | after latest             |
-// | colour     | place   | the latest point's colour: uint8        | after the points' places |
+// | colour     | place   | the latest point's colour: uint8        | after latest             |
 // |            |         | palette index while small, else TColor  |                          |
 // | colour     | point   | as a place's colour                     | after the places' colours|
+// | place      | point   | uint32: the place with its numbers      | after the points' colours|
 //
-// Doubles come first and single bytes last, so every array is aligned for
-// its type with no padding. The block is made anew when a column widens,
-// and when either part is full: that part an eighth larger (Grown). A
-// column starts with the room that fits in itself (ColumnValues::kInlineBytes).
+// Doubles come first, and the points' colours are padded to 4 bytes, so
+// every array is aligned for its type. What the painter reads (numbers,
+// latest points, places' colours) stands together at the front. The block
+// is made anew when a column widens, and when either part is full: that
+// part an eighth larger (Grown). A column starts with the room that it has
+// in itself (ColumnValues::kInlineBytes).
 struct ColumnLayout {
     std::size_t number;  // bytes of one number
     std::size_t numbers[3];
@@ -117,10 +119,10 @@ struct ColumnLayout {
             at.numbers[f] = NumbersAt(f, placeCapacity, whole);
         const std::size_t color = small ? 1 : 4;
         at.latest = LatestAt(fields, placeCapacity, whole);
-        at.places = at.latest + std::size_t{4} * placeCapacity;
-        at.placeColors = at.places + std::size_t{4} * capacity;
+        at.placeColors = at.latest + std::size_t{4} * placeCapacity;
         at.colors = at.placeColors + color * placeCapacity;
-        at.bytes = at.colors + color * capacity;
+        at.places = (at.colors + color * capacity + 3) / 4 * 4;
+        at.bytes = at.places + std::size_t{4} * capacity;
         return at;
     }
     // The points of whole numbers and small colours that fit in bytes with one place.
@@ -256,15 +258,12 @@ public:
     void Prefetch() const
     {
         const ColumnLayout at = Layout();
-        // The numbers and latest points, then the places' colours past the points' places.
-        const std::size_t ranges[2][2] = {{0, at.latest + std::size_t{4} * placeCount_},
-            {at.placeColors, at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_}}};
+        const std::size_t end = at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_};
 #if defined(__GNUC__) || defined(__clang__)
-        for (const auto& range : ranges)
-            for (std::size_t offset = range[0]; offset < range[1]; offset += 64)
-                __builtin_prefetch(Data() + offset, 0, 2);
+        for (std::size_t offset = 0; offset < end; offset += 64)
+            __builtin_prefetch(Data() + offset, 0, 2);
 #else
-        (void)ranges;  // a hint only: other compilers read the column when it is walked
+        (void)end;  // a hint only: other compilers read the column when it is walked
 #endif
     }
 
