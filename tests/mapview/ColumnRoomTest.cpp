@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -47,6 +48,15 @@ std::vector<Point> WestArrows()
     std::vector<Point> points;
     for (int i = 0; i < 2000; ++i)
         points.push_back({-42.0 * i, 0, -42.0 * i - 20, 0, clGreen});
+    return points;
+}
+
+// Columns met in a scrambled order, each again and again at other places.
+std::vector<Point> ScrambledColumns()
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 1000; ++i)
+        points.push_back({42.0 * (i * 37 % 101), double(i % 3), 0, 0, clWhite});
     return points;
 }
 
@@ -93,6 +103,7 @@ const RoomCase kRoomCases[] = {
         },
         1},
     {"WestRooms", false, WestRooms, 0},
+    {"ScrambledColumns", false, ScrambledColumns, 101},
     {"AnArrow", true, [] { return Same(1); }, 0},
     {"TheSameArrowTwice", true, [] { return Same(2); }, 1},
     {"TwoArrowsFromARoom", true,
@@ -116,19 +127,19 @@ TEST_P(ColumnRoom, PointsReadBackWhereverTheColumnKeepsThem)
     const RoomCase& c = GetParam();
     const std::vector<Point> points = c.points();
     std::unique_ptr<TChartSeries> series;
-    if (c.arrows) {
-        auto arrows = std::make_unique<TArrowSeries>(nullptr);
-        for (const Point& p : points)
-            arrows->AddArrow(p.x, p.y, p.endX, p.endY, "", p.color);
-        series = std::move(arrows);
-    } else {
-        series = std::make_unique<TPointSeries>(nullptr);
-        for (const Point& p : points)
-            series->AddXY(p.x, p.y, "", p.color);
-    }
+    auto* arrows = c.arrows ? new TArrowSeries(nullptr) : nullptr;
+    series.reset(arrows ? arrows : new TPointSeries(nullptr));
     const int n = static_cast<int>(points.size());
+    for (int id = 0; id < n; ++id) {
+        const Point& p = points[id];
+        const int index =
+            arrows ? arrows->AddArrow(p.x, p.y, p.endX, p.endY, "", p.color) : series->AddXY(p.x, p.y, "", p.color);
+        // After every earlier point with a smaller or equal X.
+        const auto before =
+            std::count_if(points.begin(), points.begin() + id, [&](const Point& q) { return q.x <= p.x; });
+        ASSERT_EQ(index, before) << "id " << id;
+    }
     ASSERT_EQ(series->Count(), n);
-    auto* arrows = dynamic_cast<TArrowSeries*>(series.get());
     for (int id = 0; id < n; ++id) {
         SCOPED_TRACE(id);
         const Point& p = points[id];
