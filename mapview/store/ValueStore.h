@@ -133,9 +133,18 @@ struct ColumnLayout {
             ++capacity;
         return capacity;
     }
-    // The room after growing from a full size: two at first, as most
-    // columns of a walk west or east hold one or two points.
+    // The room after growing from a full size.
     static constexpr std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
+    // The first room grown from none that is larger than size. The points'
+    // room is always one of these, also once they leave the room in the
+    // column itself, so that a long column grows as it always has.
+    static constexpr std::uint32_t GrownPast(std::uint32_t size)
+    {
+        std::uint32_t capacity = 0;
+        while (capacity <= size)
+            capacity = Grown(capacity);
+        return capacity;
+    }
 };
 
 class ColumnValues {
@@ -187,8 +196,8 @@ public:
         // A cursor that is never read.
         IdCursor() = default;
         explicit IdCursor(const ColumnValues& values)
-            : first_{values.firstId_, 0}, runs_(values.extra() ? values.extra()->runs.data() : nullptr),
-              count_(values.extra() ? values.extra()->runs.size() : 0)
+            : first_{values.firstId_, 0}, runs_(values.ExtrasIfAny() ? values.ExtrasIfAny()->runs.data() : nullptr),
+              count_(values.ExtrasIfAny() ? values.ExtrasIfAny()->runs.size() : 0)
         {}
         std::uint32_t operator[](std::uint32_t k)
         {
@@ -278,9 +287,9 @@ public:
     std::uint32_t Find(std::uint32_t id) const
     {
         auto startsAfter = [](std::uint32_t value, const IdRun& r) { return value < r.first; };
-        const IdRun& run = !extra() || extra()->runs.empty() || id < extra()->runs.front().first
+        const IdRun& run = !ExtrasIfAny() || ExtrasIfAny()->runs.empty() || id < ExtrasIfAny()->runs.front().first
             ? IdRun{firstId_, 0}
-            : *(std::upper_bound(extra()->runs.begin(), extra()->runs.end(), id, startsAfter) - 1);
+            : *(std::upper_bound(ExtrasIfAny()->runs.begin(), ExtrasIfAny()->runs.end(), id, startsAfter) - 1);
         return run.position + (id - run.first);
     }
 
@@ -295,8 +304,10 @@ public:
         if (size_ == Capacity() || whole != whole_ || small != small_) {
             // An eighth more at a time: little idle room in the long columns of a
             // long walk, for a few more copies of each point while they grow.
-            Regrow(size_ == Capacity() ? ColumnLayout::Grown(Capacity()) : Capacity(),
-                size_ == 0 ? PlaceCapacity() : SoonFull(placeCount_, PlaceCapacity()), whole, small, palette);
+            Regrow(size_ == Capacity() ? ColumnLayout::GrownPast(size_) : Capacity(),
+                size_ == 0 ? PlaceCapacity()
+                           : SoonFull(placeCount_, PlaceCapacity(), ColumnLayout::Grown(PlaceCapacity())),
+                whole, small, palette);
         }
         const std::uint32_t k = size_++;
         TakeId(id, k);
@@ -312,9 +323,9 @@ private:
 
     // When one part of the block grows, the other grows with it if it is
     // nearly full, so that a long column is not copied twice as often.
-    static std::uint32_t SoonFull(std::uint32_t used, std::uint32_t capacity)
+    static std::uint32_t SoonFull(std::uint32_t used, std::uint32_t capacity, std::uint32_t grown)
     {
-        return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? ColumnLayout::Grown(capacity) : capacity;
+        return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? grown : capacity;
     }
     ColumnLayout Layout() const { return ColumnLayout::Of(fields_, Capacity(), PlaceCapacity(), whole_, small_); }
     template <class T>
@@ -366,7 +377,8 @@ private:
             firstId_ = id;
             return;
         }
-        const IdRun last = extra() && !extra()->runs.empty() ? extra()->runs.back() : IdRun{firstId_, 0};
+        const IdRun last =
+            ExtrasIfAny() && !ExtrasIfAny()->runs.empty() ? ExtrasIfAny()->runs.back() : IdRun{firstId_, 0};
         if (last.first + (k - last.position) == id)
             return;
         std::vector<IdRun>& runs = Extra().runs;
@@ -431,36 +443,36 @@ private:
 
     std::uint32_t Entry(std::size_t slot) const
     {
-        if (extra()->wide)
-            return reinterpret_cast<const std::uint32_t*>(extra()->set.get())[slot];
-        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(extra()->set.get())[slot];
+        if (ExtrasIfAny()->wide)
+            return reinterpret_cast<const std::uint32_t*>(ExtrasIfAny()->set.get())[slot];
+        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(ExtrasIfAny()->set.get())[slot];
         return e == kNarrowLimit ? kEmpty : e;
     }
     void SetEntry(std::size_t slot, std::uint32_t place)
     {
-        if (extra()->wide)
-            reinterpret_cast<std::uint32_t*>(extra()->set.get())[slot] = place;
+        if (ExtrasIfAny()->wide)
+            reinterpret_cast<std::uint32_t*>(ExtrasIfAny()->set.get())[slot] = place;
         else
-            reinterpret_cast<std::uint16_t*>(extra()->set.get())[slot] = static_cast<std::uint16_t>(place);
+            reinterpret_cast<std::uint16_t*>(ExtrasIfAny()->set.get())[slot] = static_cast<std::uint16_t>(place);
     }
     // Puts a place in the first free slot of its chain; it is not in the set.
     void Place(std::uint64_t hash, std::uint32_t place)
     {
-        const std::size_t mask = extra()->slotCount - 1;
+        const std::size_t mask = ExtrasIfAny()->slotCount - 1;
         std::size_t slot = hash & mask;
         while (Entry(slot) != kEmpty)
             slot = (slot + 1) & mask;
         SetEntry(slot, place);
     }
-    bool HasSet() const { return extra() && extra()->slotCount != 0; }
+    bool HasSet() const { return ExtrasIfAny() && ExtrasIfAny()->slotCount != 0; }
     // A narrow entry is a shown place's latest point, which a compaction
     // leaves as it is, and a short column's points are in the cache anyway;
     // a wide one is the place itself, which a long column reads without
     // first finding its point.
-    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return extra()->wide ? place : k; }
+    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return ExtrasIfAny()->wide ? place : k; }
     std::uint32_t PlaceOfEntry(std::uint32_t e, const std::uint32_t* places) const
     {
-        return extra()->wide ? e : places[e];
+        return ExtrasIfAny()->wide ? e : places[e];
     }
 
     // The shown place with the same numbers as values, or kNoPlace; with a
@@ -473,7 +485,7 @@ private:
                     return p;
             return kNoPlace;
         }
-        const std::size_t mask = extra()->slotCount - 1;
+        const std::size_t mask = ExtrasIfAny()->slotCount - 1;
         const std::uint32_t* places = PlaceOf();
         for (slot = Hash(fields_, values) & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t e = Entry(slot);
@@ -508,7 +520,8 @@ private:
             return;
         }
         if (placeCount_ == PlaceCapacity())
-            Regrow(SoonFull(size_, Capacity()), ColumnLayout::Grown(PlaceCapacity()), whole_, small_, palette);
+            Regrow(SoonFull(size_, Capacity(), ColumnLayout::GrownPast(Capacity())),
+                ColumnLayout::Grown(PlaceCapacity()), whole_, small_, palette);
         const ColumnLayout at = Layout();
         std::uint32_t* latest = Mutable<std::uint32_t>(at.latest);
         const std::uint32_t fresh = placeCount_++;
@@ -517,7 +530,7 @@ private:
         if (number && HasSet()) {
             SetEntry(slot, EntryOf(fresh, k));
             if (same == kNoPlace)
-                ++extra()->shownCount;
+                ++ExtrasIfAny()->shownCount;
         }
         if (same == kNoPlace)
             return;
@@ -529,7 +542,7 @@ private:
         }
         // Gone places are dropped once they are an eighth of the shown ones,
         // or a sixteenth of the points when few places are walked again and again.
-        const std::uint32_t gone = extra() ? extra()->gone : 0;
+        const std::uint32_t gone = ExtrasIfAny() ? ExtrasIfAny()->gone : 0;
         if (gone > std::max((placeCount_ - gone) / 8, size_ / 16) + 8)
             Compact();
     }
@@ -545,7 +558,7 @@ private:
             Extra();
             Rehash(16, false);
         }
-        const Extras& set = *extra();
+        const Extras& set = *ExtrasIfAny();
         if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
             Rehash(2 * set.slotCount, set.wide);
         if (!set.wide && size_ >= kNarrowLimit)
@@ -556,7 +569,7 @@ private:
     // places that have no NaN.
     void Rehash(std::uint32_t count, bool wide)
     {
-        Extras& set = *extra();
+        Extras& set = *ExtrasIfAny();
         std::uint32_t shown = 0;
         for (std::uint32_t p = 0; p < placeCount_; ++p)
             shown += Shown(p) && !HasNaN(p);
@@ -610,11 +623,11 @@ private:
         for (std::uint32_t k = 0; k < size_; ++k)
             places[k] = to[places[k]];
         placeCount_ = kept;
-        extra()->gone = 0;
+        ExtrasIfAny()->gone = 0;
         // The set holds shown places only, and they all stay: a wide entry
         // takes its place's new index where it is.
-        if (HasSet() && extra()->wide) {
-            for (std::size_t slot = 0; slot < extra()->slotCount; ++slot) {
+        if (HasSet() && ExtrasIfAny()->wide) {
+            for (std::size_t slot = 0; slot < ExtrasIfAny()->slotCount; ++slot) {
                 const std::uint32_t p = Entry(slot);
                 if (p != kEmpty)
                     SetEntry(slot, to[p]);
@@ -662,8 +675,8 @@ private:
             CopyColors(data.get() + to.colors, Data() + from.colors, size_, small, palette);
             CopyColors(data.get() + to.placeColors, Data() + from.placeColors, placeCount_, small, palette);
         }
-        // The old block is read through: only now may the node's room take the heap's fields.
-        Extras* extra = this->extra();
+        // The old block is read through: only now may its room in the column take the block's fields.
+        Extras* extra = ExtrasIfAny();
         if (onHeap_)
             delete[] heap_.data;
         heap_ = Heap{data.release(), extra, capacity, placeCapacity};
@@ -696,9 +709,9 @@ private:
             heap_.extra = new Extras();
         return *heap_.extra;
     }
-    Extras* extra() const { return onHeap_ ? heap_.extra : nullptr; }
+    Extras* ExtrasIfAny() const { return onHeap_ ? heap_.extra : nullptr; }
 
-    // The block as it is, moved from the node's room to a block of its own.
+    // The block as it is, moved out of the column to a block of its own.
     void MoveToHeap()
     {
         const std::size_t bytes = Layout().bytes;
@@ -717,8 +730,8 @@ private:
     }
     void TakeFrom(ColumnValues& other)
     {
-        static_assert(sizeof(Heap) == kInlineBytes, "the node's room is the block's fields");
-        std::memcpy(static_cast<void*>(&heap_), &other.heap_, sizeof heap_);
+        static_assert(sizeof(Heap) <= kInlineBytes, "the room in the column is where the block's fields are");
+        std::memcpy(inline_, other.inline_, sizeof inline_);
         firstId_ = other.firstId_;
         size_ = other.size_;
         placeCount_ = other.placeCount_;
@@ -738,9 +751,9 @@ private:
     std::uint32_t Capacity() const { return onHeap_ ? heap_.capacity : kInlinePoints[fields_]; }
     std::uint32_t PlaceCapacity() const { return onHeap_ ? heap_.placeCapacity : 1; }
 
-    // A block of its own, or none while the column fits the node's room:
-    // then it holds whole numbers, small colours, one place and one run of
-    // ids, and its room is what the block's fields take there.
+    // A block of its own, or none while the points fit in the column itself:
+    // then they are whole numbers and small colours at one place with one
+    // run of ids, and their room is where the block's fields would be.
     struct Heap {
         std::byte* data;
         Extras* extra;
