@@ -3,15 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-bool PointOrder::Less(double a, double b)
-{
-    if (std::isnan(a))
-        return false;
-    if (std::isnan(b))
-        return true;
-    return a < b;
-}
-
 bool PointOrder::SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void PointOrder::Update(std::uint32_t node)
@@ -68,22 +59,6 @@ std::uint32_t PointOrder::NextPriority()
     return seed_;
 }
 
-int PointOrder::CountBefore(double x) const
-{
-    int before = 0;
-    std::uint32_t node = root_;
-    while (node != kNone) {
-        const Node& n = nodes_[node];
-        if (Less(n.x, x)) {
-            before += static_cast<int>(Size(n.left) + n.values.Size());
-            node = n.right;
-        } else {
-            node = n.left;
-        }
-    }
-    return before;
-}
-
 void PointOrder::TakeId(Id id, std::uint32_t column)
 {
     if (id % 64 == 0) {
@@ -99,33 +74,33 @@ void PointOrder::TakeId(Id id, std::uint32_t column)
 int PointOrder::Insert(double x, const double* values, TColor color)
 {
     const auto id = static_cast<Id>(count_);
-    // Find the column, counting on the way down.
+    // One way down finds the column, counts the points before it and adds
+    // the new point to every count on the way: a new column's insertion
+    // counts its path anew from the bottom up.
+    int before = 0;
     std::uint32_t node = root_;
     while (node != kNone) {
         Node& n = nodes_[node];
-        if (Less(x, n.x))
+        ++n.subtree;
+        if (Less(x, n.x)) {
             node = n.left;
-        else if (Less(n.x, x))
+        } else if (Less(n.x, x)) {
+            before += static_cast<int>(Size(n.left) + n.values.Size());
             node = n.right;
-        else
+        } else {
+            before += static_cast<int>(Size(n.left));
             break;
+        }
     }
     ++count_;
     if (node != kNone) {
-        // An existing column: add to its end and to every count above it.
-        for (std::uint32_t at = root_;;) {
-            Node& n = nodes_[at];
-            ++n.subtree;
-            if (at == node)
-                break;
-            at = Less(x, n.x) ? n.left : n.right;
-        }
+        // An existing column: the point goes to its end.
         Node& n = nodes_[node];
         n.values.Append(fields_, id, values, color, palette_);
         TakeId(id, node);
         if (!SameBits(x, n.x))
             oddX_.emplace(id, x);
-        return CountBefore(x) + static_cast<int>(n.values.Size()) - 1;
+        return before + static_cast<int>(n.values.Size()) - 1;
     }
     const auto fresh = static_cast<std::uint32_t>(nodes_.size());
     Node& n = nodes_.emplace_back();
@@ -135,7 +110,7 @@ int PointOrder::Insert(double x, const double* values, TColor color)
     n.values.Append(fields_, id, values, color, palette_);
     TakeId(id, fresh);
     root_ = InsertNode(root_, fresh);
-    return CountBefore(x);
+    return before;
 }
 
 PointOrder::Place PointOrder::At(int index) const

@@ -97,16 +97,18 @@ private:
         std::uint32_t subtree = 0;  // points in this node's column and below it
         ColumnValues values;
     };
+    // A walk west or east adds a node for every room: one cache line, with
+    // a short column's points inside it.
+    static_assert(sizeof(Node) <= 64);
 
     // Total order on keys: numbers ascending, NaN after all of them.
-    static bool Less(double a, double b);
+    static bool Less(double a, double b) { return a < b || (b != b && a == a); }
     static bool SameBits(double a, double b);
     std::uint32_t Size(std::uint32_t node) const { return node == kNone ? 0 : nodes_[node].subtree; }
     void Update(std::uint32_t node);
     std::uint32_t RotateLeft(std::uint32_t node);
     std::uint32_t RotateRight(std::uint32_t node);
     std::uint32_t InsertNode(std::uint32_t at, std::uint32_t node);
-    int CountBefore(double x) const;
     std::uint32_t NextPriority();
     void TakeId(Id id, std::uint32_t column);
     std::uint32_t ColumnOf(Id id) const

@@ -82,13 +82,15 @@ private:
 // |            |         | kGone with where the place went         |                          |
 // | colour     | place   | the latest point's colour: uint8        | after latest             |
 // |            |         | palette index while small, else TColor  |                          |
-// | place      | point   | uint32: the place with its numbers      | after the places' colours|
-// | colour     | point   | as a place's colour                     | after the points' places |
+// | colour     | point   | as a place's colour                     | after the places' colours|
+// | place      | point   | uint32: the place with its numbers      | after the points' colours|
 //
-// Doubles come first, and the places' colours are padded to 4 bytes, so
-// every array is aligned for its type. The block is made anew when a column
-// widens, and when either part is full: that part an eighth larger (Grown);
-// a first point gets room for two points and one place.
+// Doubles come first, and the points' colours are padded to 4 bytes, so
+// every array is aligned for its type. What the painter reads (numbers,
+// latest points, places' colours) stands together at the front. The block
+// is made anew when a column widens, and when either part is full: that
+// part an eighth larger (Grown). A column starts with the room that it has
+// in itself (ColumnValues::kInlineBytes).
 struct ColumnLayout {
     std::size_t number;  // bytes of one number
     std::size_t numbers[3];
@@ -99,16 +101,17 @@ struct ColumnLayout {
     std::size_t bytes;
 
     // The first arrays alone, for the readers that need nothing else.
-    static std::size_t NumbersAt(int field, std::uint32_t placeCapacity, bool whole)
+    static constexpr std::size_t NumbersAt(int field, std::uint32_t placeCapacity, bool whole)
     {
         return std::size_t{whole ? 4u : 8u} * placeCapacity * field;
     }
-    static std::size_t LatestAt(int fields, std::uint32_t placeCapacity, bool whole)
+    static constexpr std::size_t LatestAt(int fields, std::uint32_t placeCapacity, bool whole)
     {
         return NumbersAt(fields, placeCapacity, whole);
     }
 
-    static ColumnLayout Of(int fields, std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small)
+    static constexpr ColumnLayout Of(
+        int fields, std::uint32_t capacity, std::uint32_t placeCapacity, bool whole, bool small)
     {
         ColumnLayout at{};
         at.number = whole ? 4 : 8;
@@ -117,14 +120,31 @@ struct ColumnLayout {
         const std::size_t color = small ? 1 : 4;
         at.latest = LatestAt(fields, placeCapacity, whole);
         at.placeColors = at.latest + std::size_t{4} * placeCapacity;
-        at.places = at.placeColors + (color * placeCapacity + 3) / 4 * 4;
-        at.colors = at.places + std::size_t{4} * capacity;
-        at.bytes = at.colors + color * capacity;
+        at.colors = at.placeColors + color * placeCapacity;
+        at.places = (at.colors + color * capacity + 3) / 4 * 4;
+        at.bytes = at.places + std::size_t{4} * capacity;
         return at;
     }
-    // The room after growing from a full size: two at first, as most
-    // columns of a walk west or east hold one or two points.
-    static std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
+    // The points of whole numbers and small colours that fit in bytes with one place.
+    static constexpr std::uint32_t PointsIn(std::size_t bytes, int fields)
+    {
+        std::uint32_t capacity = 0;
+        while (Of(fields, capacity + 1, 1, true, true).bytes <= bytes)
+            ++capacity;
+        return capacity;
+    }
+    // The room after growing from a full size.
+    static constexpr std::uint32_t Grown(std::uint32_t capacity) { return capacity + capacity / 8 + 2; }
+    // The first room grown from none that is larger than size. The points'
+    // room is always one of these, also once they leave the room in the
+    // column itself, so that a long column grows as it always has.
+    static constexpr std::uint32_t GrownPast(std::uint32_t size)
+    {
+        std::uint32_t capacity = 0;
+        while (capacity <= size)
+            capacity = Grown(capacity);
+        return capacity;
+    }
 };
 
 class ColumnValues {
@@ -136,6 +156,27 @@ class ColumnValues {
 
 public:
     static constexpr int kMaxFields = 3;
+    // The bytes of a block that the column keeps in itself, in place of the
+    // block's fields: most columns of a walk west or east hold a point or two
+    // at one place, and a block of their own would cost more than they do.
+    static constexpr std::size_t kInlineBytes = 24;
+    static constexpr std::uint32_t kInlinePoints[kMaxFields + 1] = {ColumnLayout::PointsIn(kInlineBytes, 0),
+        ColumnLayout::PointsIn(kInlineBytes, 1), ColumnLayout::PointsIn(kInlineBytes, 2),
+        ColumnLayout::PointsIn(kInlineBytes, 3)};
+
+    ColumnValues() : heap_{} {}
+    ColumnValues(const ColumnValues&) = delete;
+    ColumnValues& operator=(const ColumnValues&) = delete;
+    ColumnValues(ColumnValues&& other) noexcept : heap_{} { TakeFrom(other); }
+    ColumnValues& operator=(ColumnValues&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    ~ColumnValues() { Free(); }
     // In a place's latest: the place was taken over, and the bits below say
     // by which place.
     static constexpr std::uint32_t kGone = 0x80000000u;
@@ -155,8 +196,8 @@ public:
         // A cursor that is never read.
         IdCursor() = default;
         explicit IdCursor(const ColumnValues& values)
-            : first_{values.firstId_, 0}, runs_(values.extra_ ? values.extra_->runs.data() : nullptr),
-              count_(values.extra_ ? values.extra_->runs.size() : 0)
+            : first_{values.firstId_, 0}, runs_(values.ExtrasIfAny() ? values.ExtrasIfAny()->runs.data() : nullptr),
+              count_(values.ExtrasIfAny() ? values.ExtrasIfAny()->runs.size() : 0)
         {}
         std::uint32_t operator[](std::uint32_t k)
         {
@@ -189,16 +230,16 @@ public:
     bool Whole() const { return whole_; }
     const std::int32_t* Ints(int field) const
     {
-        return At<std::int32_t>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
+        return At<std::int32_t>(ColumnLayout::NumbersAt(field, PlaceCapacity(), whole_));
     }
     const double* Doubles(int field) const
     {
-        return At<double>(ColumnLayout::NumbersAt(field, placeCapacity_, whole_));
+        return At<double>(ColumnLayout::NumbersAt(field, PlaceCapacity(), whole_));
     }
     // Each place's latest point, or kGone and where it went.
     const std::uint32_t* Latest() const
     {
-        return At<std::uint32_t>(ColumnLayout::LatestAt(fields_, placeCapacity_, whole_));
+        return At<std::uint32_t>(ColumnLayout::LatestAt(fields_, PlaceCapacity(), whole_));
     }
     // Each point's place.
     const std::uint32_t* PlaceOf() const { return At<std::uint32_t>(Layout().places); }
@@ -229,11 +270,14 @@ public:
         const std::size_t end = at.placeColors + (small_ ? 1 : 4) * std::size_t{placeCount_};
 #if defined(__GNUC__) || defined(__clang__)
         for (std::size_t offset = 0; offset < end; offset += 64)
-            __builtin_prefetch(data_.get() + offset, 0, 2);
+            __builtin_prefetch(Data() + offset, 0, 2);
 #else
         (void)end;  // a hint only: other compilers read the column when it is walked
 #endif
     }
+
+    // Whether the points have outgrown the room in the column itself for a block of their own.
+    bool HasOwnBlock() const { return onHeap_; }
 
     // Whether a later point of the column lies exactly over the point at k.
     // The painter walks the latest points alone; the tests ask this.
@@ -243,9 +287,9 @@ public:
     std::uint32_t Find(std::uint32_t id) const
     {
         auto startsAfter = [](std::uint32_t value, const IdRun& r) { return value < r.first; };
-        const IdRun& run = !extra_ || extra_->runs.empty() || id < extra_->runs.front().first
+        const IdRun& run = !ExtrasIfAny() || ExtrasIfAny()->runs.empty() || id < ExtrasIfAny()->runs.front().first
             ? IdRun{firstId_, 0}
-            : *(std::upper_bound(extra_->runs.begin(), extra_->runs.end(), id, startsAfter) - 1);
+            : *(std::upper_bound(ExtrasIfAny()->runs.begin(), ExtrasIfAny()->runs.end(), id, startsAfter) - 1);
         return run.position + (id - run.first);
     }
 
@@ -257,14 +301,13 @@ public:
             whole = FitsInt(values[f]);
         const int index = small_ ? palette.IndexOf(color) : -1;
         const bool small = small_ && index >= 0;
-        if (size_ == capacity_ || whole != whole_ || small != small_) {
+        if (size_ == Capacity() || whole != whole_ || small != small_) {
             // An eighth more at a time: little idle room in the long columns of a
             // long walk, for a few more copies of each point while they grow.
-            // The first point always takes a place: room for one at once, as
-            // the second point of a room is often at the place of the first.
-            Regrow(size_ == capacity_ ? ColumnLayout::Grown(capacity_) : capacity_,
-                size_ == 0 ? std::max<std::uint32_t>(placeCapacity_, 1) : SoonFull(placeCount_, placeCapacity_), whole,
-                small, palette);
+            Regrow(size_ == Capacity() ? ColumnLayout::GrownPast(size_) : Capacity(),
+                size_ == 0 ? PlaceCapacity()
+                           : SoonFull(placeCount_, PlaceCapacity(), ColumnLayout::Grown(PlaceCapacity())),
+                whole, small, palette);
         }
         const std::uint32_t k = size_++;
         TakeId(id, k);
@@ -280,20 +323,20 @@ private:
 
     // When one part of the block grows, the other grows with it if it is
     // nearly full, so that a long column is not copied twice as often.
-    static std::uint32_t SoonFull(std::uint32_t used, std::uint32_t capacity)
+    static std::uint32_t SoonFull(std::uint32_t used, std::uint32_t capacity, std::uint32_t grown)
     {
-        return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? ColumnLayout::Grown(capacity) : capacity;
+        return std::uint64_t{used} * 16 >= std::uint64_t{capacity} * 15 ? grown : capacity;
     }
-    ColumnLayout Layout() const { return ColumnLayout::Of(fields_, capacity_, placeCapacity_, whole_, small_); }
+    ColumnLayout Layout() const { return ColumnLayout::Of(fields_, Capacity(), PlaceCapacity(), whole_, small_); }
     template <class T>
     const T* At(std::size_t offset) const
     {
-        return reinterpret_cast<const T*>(data_.get() + offset);
+        return reinterpret_cast<const T*>(Data() + offset);
     }
     template <class T>
     T* Mutable(std::size_t offset)
     {
-        return reinterpret_cast<T*>(data_.get() + offset);
+        return reinterpret_cast<T*>(Data() + offset);
     }
 
     static bool FitsInt(double v)
@@ -334,7 +377,8 @@ private:
             firstId_ = id;
             return;
         }
-        const IdRun last = extra_ && !extra_->runs.empty() ? extra_->runs.back() : IdRun{firstId_, 0};
+        const IdRun last =
+            ExtrasIfAny() && !ExtrasIfAny()->runs.empty() ? ExtrasIfAny()->runs.back() : IdRun{firstId_, 0};
         if (last.first + (k - last.position) == id)
             return;
         std::vector<IdRun>& runs = Extra().runs;
@@ -399,36 +443,36 @@ private:
 
     std::uint32_t Entry(std::size_t slot) const
     {
-        if (extra_->wide)
-            return reinterpret_cast<const std::uint32_t*>(extra_->set.get())[slot];
-        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(extra_->set.get())[slot];
+        if (ExtrasIfAny()->wide)
+            return reinterpret_cast<const std::uint32_t*>(ExtrasIfAny()->set.get())[slot];
+        const std::uint16_t e = reinterpret_cast<const std::uint16_t*>(ExtrasIfAny()->set.get())[slot];
         return e == kNarrowLimit ? kEmpty : e;
     }
     void SetEntry(std::size_t slot, std::uint32_t place)
     {
-        if (extra_->wide)
-            reinterpret_cast<std::uint32_t*>(extra_->set.get())[slot] = place;
+        if (ExtrasIfAny()->wide)
+            reinterpret_cast<std::uint32_t*>(ExtrasIfAny()->set.get())[slot] = place;
         else
-            reinterpret_cast<std::uint16_t*>(extra_->set.get())[slot] = static_cast<std::uint16_t>(place);
+            reinterpret_cast<std::uint16_t*>(ExtrasIfAny()->set.get())[slot] = static_cast<std::uint16_t>(place);
     }
     // Puts a place in the first free slot of its chain; it is not in the set.
     void Place(std::uint64_t hash, std::uint32_t place)
     {
-        const std::size_t mask = extra_->slotCount - 1;
+        const std::size_t mask = ExtrasIfAny()->slotCount - 1;
         std::size_t slot = hash & mask;
         while (Entry(slot) != kEmpty)
             slot = (slot + 1) & mask;
         SetEntry(slot, place);
     }
-    bool HasSet() const { return extra_ && extra_->slotCount != 0; }
+    bool HasSet() const { return ExtrasIfAny() && ExtrasIfAny()->slotCount != 0; }
     // A narrow entry is a shown place's latest point, which a compaction
     // leaves as it is, and a short column's points are in the cache anyway;
     // a wide one is the place itself, which a long column reads without
     // first finding its point.
-    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return extra_->wide ? place : k; }
+    std::uint32_t EntryOf(std::uint32_t place, std::uint32_t k) const { return ExtrasIfAny()->wide ? place : k; }
     std::uint32_t PlaceOfEntry(std::uint32_t e, const std::uint32_t* places) const
     {
-        return extra_->wide ? e : places[e];
+        return ExtrasIfAny()->wide ? e : places[e];
     }
 
     // The shown place with the same numbers as values, or kNoPlace; with a
@@ -441,7 +485,7 @@ private:
                     return p;
             return kNoPlace;
         }
-        const std::size_t mask = extra_->slotCount - 1;
+        const std::size_t mask = ExtrasIfAny()->slotCount - 1;
         const std::uint32_t* places = PlaceOf();
         for (slot = Hash(fields_, values) & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t e = Entry(slot);
@@ -475,8 +519,9 @@ private:
                 SetEntry(slot, EntryOf(same, k));
             return;
         }
-        if (placeCount_ == placeCapacity_)
-            Regrow(SoonFull(size_, capacity_), ColumnLayout::Grown(placeCapacity_), whole_, small_, palette);
+        if (placeCount_ == PlaceCapacity())
+            Regrow(SoonFull(size_, Capacity(), ColumnLayout::GrownPast(Capacity())),
+                ColumnLayout::Grown(PlaceCapacity()), whole_, small_, palette);
         const ColumnLayout at = Layout();
         std::uint32_t* latest = Mutable<std::uint32_t>(at.latest);
         const std::uint32_t fresh = placeCount_++;
@@ -485,7 +530,7 @@ private:
         if (number && HasSet()) {
             SetEntry(slot, EntryOf(fresh, k));
             if (same == kNoPlace)
-                ++extra_->shownCount;
+                ++ExtrasIfAny()->shownCount;
         }
         if (same == kNoPlace)
             return;
@@ -497,7 +542,7 @@ private:
         }
         // Gone places are dropped once they are an eighth of the shown ones,
         // or a sixteenth of the points when few places are walked again and again.
-        const std::uint32_t gone = extra_ ? extra_->gone : 0;
+        const std::uint32_t gone = ExtrasIfAny() ? ExtrasIfAny()->gone : 0;
         if (gone > std::max((placeCount_ - gone) / 8, size_ / 16) + 8)
             Compact();
     }
@@ -513,7 +558,7 @@ private:
             Extra();
             Rehash(16, false);
         }
-        const Extras& set = *extra_;
+        const Extras& set = *ExtrasIfAny();
         if ((set.shownCount + 1) * 4 > std::size_t{set.slotCount} * 3)
             Rehash(2 * set.slotCount, set.wide);
         if (!set.wide && size_ >= kNarrowLimit)
@@ -524,7 +569,7 @@ private:
     // places that have no NaN.
     void Rehash(std::uint32_t count, bool wide)
     {
-        Extras& set = *extra_;
+        Extras& set = *ExtrasIfAny();
         std::uint32_t shown = 0;
         for (std::uint32_t p = 0; p < placeCount_; ++p)
             shown += Shown(p) && !HasNaN(p);
@@ -578,11 +623,11 @@ private:
         for (std::uint32_t k = 0; k < size_; ++k)
             places[k] = to[places[k]];
         placeCount_ = kept;
-        extra_->gone = 0;
+        ExtrasIfAny()->gone = 0;
         // The set holds shown places only, and they all stay: a wide entry
         // takes its place's new index where it is.
-        if (HasSet() && extra_->wide) {
-            for (std::size_t slot = 0; slot < extra_->slotCount; ++slot) {
+        if (HasSet() && ExtrasIfAny()->wide) {
+            for (std::size_t slot = 0; slot < ExtrasIfAny()->slotCount; ++slot) {
                 const std::uint32_t p = Entry(slot);
                 if (p != kEmpty)
                     SetEntry(slot, to[p]);
@@ -612,7 +657,7 @@ private:
         const ColumnLayout from = Layout();
         const ColumnLayout to = ColumnLayout::Of(fields_, capacity, placeCapacity, whole, small);
         auto data = std::make_unique_for_overwrite<std::byte[]>(to.bytes);
-        if (data_) {
+        {
             for (int f = 0; f < fields_; ++f) {
                 if (whole) {
                     std::memcpy(data.get() + to.numbers[f], Ints(f), std::size_t{4} * placeCount_);
@@ -625,14 +670,17 @@ private:
                         out[p] = in[p];
                 }
             }
-            std::memcpy(data.get() + to.latest, data_.get() + from.latest, std::size_t{4} * placeCount_);
-            std::memcpy(data.get() + to.places, data_.get() + from.places, std::size_t{4} * size_);
-            CopyColors(data.get() + to.colors, data_.get() + from.colors, size_, small, palette);
-            CopyColors(data.get() + to.placeColors, data_.get() + from.placeColors, placeCount_, small, palette);
+            std::memcpy(data.get() + to.latest, Data() + from.latest, std::size_t{4} * placeCount_);
+            std::memcpy(data.get() + to.places, Data() + from.places, std::size_t{4} * size_);
+            CopyColors(data.get() + to.colors, Data() + from.colors, size_, small, palette);
+            CopyColors(data.get() + to.placeColors, Data() + from.placeColors, placeCount_, small, palette);
         }
-        data_ = std::move(data);
-        capacity_ = capacity;
-        placeCapacity_ = placeCapacity;
+        // The old block is read through: only now may its room in the column take the block's fields.
+        Extras* extra = ExtrasIfAny();
+        if (onHeap_)
+            delete[] heap_.data;
+        heap_ = Heap{data.release(), extra, capacity, placeCapacity};
+        onHeap_ = true;
         whole_ = whole;
         small_ = small;
     }
@@ -655,19 +703,72 @@ private:
     };
     Extras& Extra()
     {
-        if (!extra_)
-            extra_ = std::make_unique<Extras>();
-        return *extra_;
+        if (!onHeap_)
+            MoveToHeap();
+        if (!heap_.extra)
+            heap_.extra = new Extras();
+        return *heap_.extra;
+    }
+    Extras* ExtrasIfAny() const { return onHeap_ ? heap_.extra : nullptr; }
+
+    // The block as it is, moved out of the column to a block of its own.
+    void MoveToHeap()
+    {
+        const std::size_t bytes = Layout().bytes;
+        auto* data = new std::byte[bytes];
+        std::memcpy(data, inline_, bytes);
+        heap_ = Heap{data, nullptr, Capacity(), PlaceCapacity()};
+        onHeap_ = true;
+    }
+    void Free()
+    {
+        if (!onHeap_)
+            return;
+        delete[] heap_.data;
+        delete heap_.extra;
+        onHeap_ = false;
+    }
+    void TakeFrom(ColumnValues& other)
+    {
+        static_assert(sizeof(Heap) <= kInlineBytes, "the room in the column is where the block's fields are");
+        std::memcpy(inline_, other.inline_, sizeof inline_);
+        firstId_ = other.firstId_;
+        size_ = other.size_;
+        placeCount_ = other.placeCount_;
+        fields_ = other.fields_;
+        whole_ = other.whole_;
+        small_ = other.small_;
+        onHeap_ = other.onHeap_;
+        other.onHeap_ = false;
+        other.size_ = 0;
+        other.placeCount_ = 0;
+        other.whole_ = true;
+        other.small_ = true;
     }
 
-    std::unique_ptr<std::byte[]> data_;
-    std::unique_ptr<Extras> extra_;
+    std::byte* Data() { return onHeap_ ? heap_.data : inline_; }
+    const std::byte* Data() const { return onHeap_ ? heap_.data : inline_; }
+    std::uint32_t Capacity() const { return onHeap_ ? heap_.capacity : kInlinePoints[fields_]; }
+    std::uint32_t PlaceCapacity() const { return onHeap_ ? heap_.placeCapacity : 1; }
+
+    // A block of its own, or none while the points fit in the column itself:
+    // then they are whole numbers and small colours at one place with one
+    // run of ids, and their room is where the block's fields would be.
+    struct Heap {
+        std::byte* data;
+        Extras* extra;
+        std::uint32_t capacity;
+        std::uint32_t placeCapacity;
+    };
+    union {
+        Heap heap_;
+        alignas(8) std::byte inline_[kInlineBytes];
+    };
     std::uint32_t firstId_ = 0;  // the id of the point at position 0
     std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
     std::uint32_t placeCount_ = 0;
-    std::uint32_t placeCapacity_ = 0;
     std::uint8_t fields_ = 1;
     bool whole_ = true;
     bool small_ = true;
+    bool onHeap_ = false;
 };
