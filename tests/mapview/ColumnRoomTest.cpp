@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -26,11 +27,17 @@ struct Point {
 struct RoomCase {
     const char* name;
     bool arrows;  // an arrow series (three numbers a point), else a point series (one)
-    std::vector<Point> (*points)();
+    std::function<std::vector<Point>()> points;
     int ownBlocks;  // columns whose points outgrew the room in themselves
 };
 
 std::vector<Point> Same(int count, double y = 5) { return std::vector<Point>(count, Point{0, y, 1, 2, clWhite}); }
+
+// The points given, as a case's maker of points.
+std::function<std::vector<Point>()> These(std::vector<Point> points)
+{
+    return [points] { return points; };
+}
 
 // A walk west: each room a column, its yellow marker then its final one.
 std::vector<Point> WestRooms()
@@ -74,43 +81,19 @@ const RoomCase kRoomCases[] = {
     {"AsManyAsFitAtOnePlace", false, [] { return Same(3); }, 0},
     {"OneMoreThanFits", false, [] { return Same(4); }, 1},
     {"ManyAtOnePlace", false, [] { return Same(40); }, 1},
-    {"ASecondPlace", false,
-        [] {
-            return std::vector<Point>{{0, 5, 0, 0, clWhite}, {0, 6, 0, 0, clRed}};
-        },
-        1},
-    {"BackToTheFirstPlace", false,
-        [] {
-            return std::vector<Point>{{0, 5, 0, 0, clWhite}, {0, 6, 0, 0, clRed}, {0, 5, 0, 0, clBlue}};
-        },
-        1},
-    {"AFraction", false,
-        [] {
-            return std::vector<Point>{{0, 5, 0, 0, clWhite}, {0, 5.5, 0, 0, clRed}};
-        },
-        1},
+    {"ASecondPlace", false, These({{0, 5, 0, 0, clWhite}, {0, 6, 0, 0, clRed}}), 1},
+    {"BackToTheFirstPlace", false, These({{0, 5, 0, 0, clWhite}, {0, 6, 0, 0, clRed}, {0, 5, 0, 0, clBlue}}), 1},
+    {"AFraction", false, These({{0, 5, 0, 0, clWhite}, {0, 5.5, 0, 0, clRed}}), 1},
     {"AFractionFirst", false, [] { return Same(1, 0.25); }, 1},
-    {"MinusZero", false,
-        [] {
-            return std::vector<Point>{{0, 0.0, 0, 0, clWhite}, {0, -0.0, 0, 0, clRed}};
-        },
-        1},
+    {"MinusZero", false, These({{0, 0.0, 0, 0, clWhite}, {0, -0.0, 0, 0, clRed}}), 1},
     {"NaN", false, [] { return Same(2, kNaN); }, 1},
     // Ids in two runs: another column's point comes between.
-    {"AnotherColumnBetween", false,
-        [] {
-            return std::vector<Point>{{0, 5, 0, 0, clWhite}, {42, 5, 0, 0, clRed}, {0, 5, 0, 0, clBlue}};
-        },
-        1},
+    {"AnotherColumnBetween", false, These({{0, 5, 0, 0, clWhite}, {42, 5, 0, 0, clRed}, {0, 5, 0, 0, clBlue}}), 1},
     {"WestRooms", false, WestRooms, 0},
     {"ScrambledColumns", false, ScrambledColumns, 101},
     {"AnArrow", true, [] { return Same(1); }, 0},
     {"TheSameArrowTwice", true, [] { return Same(2); }, 1},
-    {"TwoArrowsFromARoom", true,
-        [] {
-            return std::vector<Point>{{0, 5, 0, 5, clRed}, {0, 5, 20, 5, clGreen}};
-        },
-        1},
+    {"TwoArrowsFromARoom", true, These({{0, 5, 0, 5, clRed}, {0, 5, 20, 5, clGreen}}), 1},
     {"WestArrows", true, WestArrows, 0},
     {"MoreColoursThanThePaletteHolds", true, ManyColours, 300 - static_cast<int>(ColorPalette::kLimit)},
 };
