@@ -129,9 +129,9 @@ class LostDisplayTest(unittest.TestCase):
                 use(session, window)
                 session.stop_display()
                 status = session.wait_for_exit()
-                self.assertEqual(session.program_output(),
-                                 'mazemap: lost the connection to the display "%s"\n' % session.display)
-                self.assertEqual(status, 1)
+                # Both at once, so that a failure shows how the program ended too.
+                self.assertEqual((session.program_output(), status),
+                                 ('mazemap: lost the connection to the display "%s"\n' % session.display, 1))
 
     @harness.linux_only(DISPLAY_IS_LINUX)
     def test_a_broken_connection_found_by_qt_is_told_in_one_line(self):
