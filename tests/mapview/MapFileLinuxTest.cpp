@@ -277,16 +277,18 @@ TEST_P(MapFilePowerCutTest, ASaveThatReturnedIsOnTheDisk)
         const std::string cutAt = work + "/after-" + std::to_string(i);
         ASSERT_EQ(mkdir(cutAt.c_str(), 0700), 0);
         // Mounting replays the journal, as a start after a power cut does.
-        const bool mounted = Succeeds("mount " + cutLoop + " " + cutAt);
+        const std::string mountSaid = Output("{ mount " + cutLoop + " " + cutAt + " && echo mount-ok; } 2>&1");
+        const bool mounted = mountSaid.find("mount-ok") != std::string::npos;
         const std::string folder = cutAt + "/" + situations[i].name;
-        const std::string map = mounted ? ReadBytes(folder + "/1.bmp") : "<cannot mount>";
+        // What mount said, should it fail.
+        const std::string map = mounted ? ReadBytes(folder + "/1.bmp") : "<cannot mount: " + mountSaid + ">";
         const std::string copy = mounted && situations[i].secondLink ? ReadBytes(folder + "/copy.bmp") : newMap;
         if (mounted)
             umount2(cutAt.c_str(), 0);
         Succeeds("losetup -d " + cutLoop);
         unlink(cut.c_str());
         EXPECT_TRUE(map == newMap) << "1.bmp after the power cut: "
-                                   << (map == "<cannot read>" ? map : std::to_string(map.size()) + " bytes");
+                                   << (map.rfind("<cannot", 0) == 0 ? map : std::to_string(map.size()) + " bytes");
         EXPECT_TRUE(copy == newMap) << "copy.bmp after the power cut: " << copy.size() << " bytes";
     }
 }
